@@ -1,0 +1,116 @@
+// freqresp: reads frequencies in kilohertz from standard input and prints, for
+// each, the squared magnitudes of the numerator and denominator of the
+// circuit's transfer function and its gain, one line each, each line written
+// out as soon as it is made.
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "number_format.hpp"
+#include "number_reader.hpp"
+#include "platform_io.hpp"
+#include "response_model.hpp"
+
+namespace {
+
+// A message line for standard error, built in place.
+struct Message {
+    char bytes[512];
+    std::size_t size = 0;
+
+    void add(std::string_view text) {
+        for (const char c : text) {
+            if (size < sizeof bytes) {
+                bytes[size++] = c;
+            }
+        }
+    }
+    void add_number(long n) {
+        char digits[24];
+        int count = 0;
+        unsigned long rest = static_cast<unsigned long>(n);
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        while (count > 0) {
+            add({&digits[--count], 1});
+        }
+    }
+    // The text as typed, with bytes outside printable ASCII shown as \xHH.
+    void add_shown(const TokenText& text) {
+        constexpr char hex[] = "0123456789ABCDEF";
+        for (std::size_t i = 0; i < text.size; ++i) {
+            const auto byte = static_cast<unsigned char>(text.bytes[i]);
+            if (byte >= 0x20 && byte < 0x7F) {
+                add({&text.bytes[i], 1});
+            } else {
+                const char escaped[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+                add({escaped, 4});
+            }
+        }
+    }
+    // Writes the line to standard error; a failure there is ignored, as
+    // there is nowhere left to report it.
+    void send() {
+        add("\n");
+        (void)write_all(2, bytes, size);
+    }
+};
+
+void report_input_failure(const ReadResult& read, int error) {
+    Message message;
+    message.add("freqresp: ");
+    if (read.status == ReadStatus::read_error) {
+        message.add("cannot read input: ");
+        message.add(std::strerror(error));
+    } else {
+        message.add("line ");
+        message.add_number(read.line);
+        message.add(read.status == ReadStatus::out_of_range ? ": out of range: \""
+                                                            : ": not a number: \"");
+        message.add_shown(read.text);
+        message.add("\"");
+    }
+    message.send();
+}
+
+void report_write_failure() {
+    Message message;
+    message.add("freqresp: cannot write output: ");
+    message.add(std::strerror(errno));
+    message.send();
+}
+
+// One number and its line feed, in one write.
+bool write_line(long double value) {
+    NumberText line = format_number(value);
+    line.bytes[line.size++] = '\n';
+    return write_all(1, line.bytes, line.size);
+}
+
+}  // namespace
+
+int main() {
+    prepare_process();
+    const ResponseCoefficients coefficients = make_coefficients();
+    static InputBuffer input;  // 64 KiB: kept off the stack
+    input.source = {read_standard_input, nullptr};
+    for (;;) {
+        const ReadResult read = read_number(input);
+        if (read.status == ReadStatus::end_of_input) {
+            return 0;
+        }
+        if (read.status != ReadStatus::number) {
+            report_input_failure(read, input.error);
+            return 1;
+        }
+        const ResponseValues values = evaluate_response(coefficients, read.value);
+        if (!write_line(values.num_mag_sq) || !write_line(values.den_mag_sq) ||
+            !write_line(values.gain)) {
+            report_write_failure();
+            return 1;
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// A positive value rounded to six significant decimal digits:
+// digits * 10^(exponent - 5), with 100000 <= digits <= 999999, so that
+// exponent is the power of ten of the first digit.
+struct SixDigits {
+    std::uint32_t digits;
+    int exponent;
+};
+
+// Rounds a positive finite value to six significant digits, correctly rounded
+// from its exact binary value: to nearest, an exact tie to the even digit.
+// Fast: scales with a 192-bit product and falls back to exact big-integer
+// arithmetic only when the result lies too close to a tie to decide.
+SixDigits round_six_digits(long double value);
+
+// The same result by exact big-integer arithmetic alone; slow, for checking.
+SixDigits round_six_digits_exact(long double value);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The printed text of one number, held in place.
+struct NumberText {
+    char bytes[24];
+    std::size_t size;
+
+    std::string_view view() const { return {bytes, size}; }
+};
+
+// The general notation with six significant digits, from the exact value of
+// an extended-precision number (never narrowed to double): correctly rounded,
+// ties to even; plain decimal for decimal exponents -4..5, otherwise
+// d.ddddde+XXX; trailing zeros dropped; the exponent with at least
+// min_exponent_digits digits (2 or 3). Zero gives "0", infinities "inf" and
+// "-inf", a NaN "nan". The text never depends on the locale.
+NumberText format_number(long double value, int min_exponent_digits);
+
+// As above, with the minimum exponent digits looked up afresh in the
+// environment on every call (see exponent_digits_from_environment).
+NumberText format_number(long double value);
+
+// 2 when PRINTF_EXPONENT_DIGITS is set and starts with '0', '1' or '2';
+// otherwise 3, the default.
+int exponent_digits_from_environment();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+// Everything the program needs from the operating system, in one place.
+
+// Sets up the process before any evaluation: the x87 unit at its full 64-bit
+// significand, rounding to nearest (a process may start with less), and, on
+// Windows, standard input and output in text mode.
+void prepare_process();
+
+// Reads up to size bytes of standard input, returning as soon as any are
+// there: their count, 0 at the end of input, -1 on an error (errno set).
+// Fits ByteSource; context is unused.
+long read_standard_input(void* context, char* buffer, std::size_t size);
+
+// Writes all of data to standard output (1) or standard error (2) and returns
+// true, or returns false with errno set when the write fails.
+bool write_all(int fd, const char* data, std::size_t size);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <limits>
+
+// The circuit: a voltage divider whose output leg is R1 and whose input leg is
+// a tank, C across R2 in series with L. With w = 2*pi*f,
+//   H(jw) = [R1 (1 - w^2 L C) + j w R1 R2 C] / [(R1 + R2 - w^2 R1 L C) + j w (R1 R2 C + L)].
+
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "the evaluation needs an extended long double with a 64-bit significand");
+static_assert(std::numeric_limits<long double>::max_exponent10 >= 4932,
+              "the evaluation needs the extended exponent range, up to 10^4932");
+
+// Component values, in ohm and henry; the capacitance is formed at start
+// (see make_coefficients).
+inline constexpr double R1 = 199.12;
+inline constexpr double R2 = 306.2;
+inline constexpr double L = 0.1044;
+
+// The coefficients of the response, derived once from the component values.
+struct ResponseCoefficients {
+    double rcl;        // (R1 C) L: the w^2 term of both real parts
+    double rrc;        // (R2 R1) C: the w term of the numerator's imaginary part
+    double r_sum;      // R2 + R1: the constant term of the denominator's real part
+    double den_im_sq;  // ((R2 R1) C + L)^2: square of the w term of the denominator's imaginary part
+};
+
+// The response at one frequency, in extended precision.
+struct ResponseValues {
+    long double num_mag_sq;  // |numerator of H|^2
+    long double den_mag_sq;  // |denominator of H|^2
+    long double gain;        // |H|
+};
+
+// Forms C = 10^-7 * 2.7553 farad and the four coefficients. Every product and
+// sum is formed in extended precision and rounded to double when stored.
+ResponseCoefficients make_coefficients();
+
+// The response at frequency_khz, any finite double (f and -f give the same
+// result). Evaluated wholly in extended precision; no side effects. For every
+// finite input all three values are positive and finite.
+ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequency_khz);
