@@ -1,0 +1,163 @@
+#include "number_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "decimal_rounding.hpp"
+#include "reference.hpp"
+
+namespace {
+
+std::string text(long double value, int digits = 3) {
+    return std::string(format_number(value, digits).view());
+}
+
+struct Example {
+    long double value;
+    const char* three;  // with the default three-digit exponent
+    const char* two;    // with the two-digit minimum
+};
+
+TEST(FormatNumber, DesignExamples) {
+    const Example examples[] = {
+        {39648.7744L, "39648.8", "39648.8"},
+        {255348.3024L, "255348", "255348"},
+        {0.3940473363L, "0.394047", "0.394047"},
+        {2478970.376L, "2.47897e+006", "2.47897e+06"},
+        {503463074.4L, "5.03463e+008", "5.03463e+08"},
+        {0.0000057277529L, "5.72775e-006", "5.72775e-06"},
+        {0.0001L, "0.0001", "0.0001"},
+        {0.00001L, "1e-005", "1e-05"},
+        {100000.0L, "100000", "100000"},
+        {999999.4L, "999999", "999999"},
+        {999999.5L, "1e+006", "1e+06"},
+        {123456.5L, "123456", "123456"},
+        {123457.5L, "123458", "123458"},
+        {1234567.0L, "1.23457e+006", "1.23457e+06"},
+        {1.0L, "1", "1"},
+        {5.34e1237L, "5.34e+1237", "5.34e+1237"},
+        {0.0L, "0", "0"},
+        {-0.0L, "-0", "-0"},
+        {-2.5L, "-2.5", "-2.5"},
+        {-1e-300L, "-1e-300", "-1e-300"},
+        {0.000123456789L, "0.000123457", "0.000123457"},
+        {std::numeric_limits<long double>::infinity(), "inf", "inf"},
+        {-std::numeric_limits<long double>::infinity(), "-inf", "-inf"},
+        {std::numeric_limits<long double>::quiet_NaN(), "nan", "nan"},
+        {-std::numeric_limits<long double>::quiet_NaN(), "nan", "nan"},
+        {std::numeric_limits<long double>::max(), "1.18973e+4932", "1.18973e+4932"},
+        {std::numeric_limits<long double>::min(), "3.3621e-4932", "3.3621e-4932"},
+        {std::numeric_limits<long double>::denorm_min(), "3.6452e-4951", "3.6452e-4951"},
+    };
+    for (const Example& e : examples) {
+        EXPECT_EQ(text(e.value, 3), e.three) << static_cast<double>(e.value);
+        EXPECT_EQ(text(e.value, 2), e.two) << static_cast<double>(e.value);
+    }
+}
+
+TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
+    struct Case {
+        const char* setting;  // nullptr: unset
+        int digits;
+    };
+    const Case cases[] = {{nullptr, 3}, {"2", 2}, {"0", 2}, {"1", 2},  {"25", 2}, {"2x", 2},
+                          {"3", 3},     {"", 3},  {"9", 3}, {" 2", 3}, {"-2", 3}};
+    for (const Case& c : cases) {
+        if (c.setting == nullptr) {
+            unsetenv("PRINTF_EXPONENT_DIGITS");
+        } else {
+            setenv("PRINTF_EXPONENT_DIGITS", c.setting, 1);
+        }
+        EXPECT_EQ(exponent_digits_from_environment(), c.digits) << (c.setting ? c.setting : "unset");
+        EXPECT_EQ(std::string(format_number(2478970.376L).view()),
+                  c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
+    }
+    unsetenv("PRINTF_EXPONENT_DIGITS");
+}
+
+// Every kind of value against the C library's exact conversion.
+TEST(FormatNumber, MatchesCLibraryOnRandomValues) {
+    std::mt19937_64 rng(20261220);
+    for (int i = 0; i < 1'000'000; ++i) {
+        const long double v = random_extended(rng);
+        const int digits = 2 + (i & 1);
+        ASSERT_EQ(text(v, digits), reference_format(v, digits)) << i;
+    }
+}
+
+// Values whose magnitude is typical of the program's output.
+TEST(FormatNumber, MatchesCLibraryOnModerateValues) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> log10_magnitude(-12.0, 1300.0);
+    for (int i = 0; i < 500'000; ++i) {
+        const long double v =
+            std::pow(10.0L, static_cast<long double>(log10_magnitude(rng))) * (1 + 1e-3L * (i % 7));
+        ASSERT_EQ(text(v), reference_format(v, 3)) << i;
+    }
+}
+
+// Nearest extended values to x.xxxxx5 ties, to powers of ten and to the
+// switches between notations, with their neighbours a few units away, over
+// the whole exponent range.
+TEST(FormatNumber, MatchesCLibraryNextToRoundingBoundaries) {
+    std::mt19937_64 rng(99);
+    std::uniform_int_distribution<int> six(100000, 999999);
+    for (int x = -4951; x <= 4932; ++x) {
+        const long double scale = std::pow(10.0L, static_cast<long double>(x - 5));
+        const long double boundaries[] = {
+            (six(rng) + 0.5L) * scale,
+            std::pow(10.0L, static_cast<long double>(x)),
+            999999.5L * scale,
+            99999.95L * scale * 10,
+        };
+        for (long double b : boundaries) {
+            if (!std::isfinite(b) || b == 0) {
+                continue;
+            }
+            long double lo = b, hi = b;
+            for (int step = 0; step < 4; ++step) {
+                ASSERT_EQ(text(lo), reference_format(lo, 3)) << x;
+                ASSERT_EQ(text(hi), reference_format(hi, 3)) << x;
+                lo = std::nextafter(lo, 0.0L);
+                hi = std::nextafter(hi, std::numeric_limits<long double>::infinity());
+            }
+        }
+    }
+}
+
+// Exact ties: d.ddddd5 x 10^x is representable for 5 <= x <= 22.
+TEST(FormatNumber, ExactTiesRoundToEven) {
+    std::mt19937_64 rng(3);
+    std::uniform_int_distribution<int> six(100000, 999999);
+    for (int x = 5; x <= 22; ++x) {
+        for (int i = 0; i < 200; ++i) {
+            const long double tie = (six(rng) + 0.5L) * std::pow(10.0L, static_cast<long double>(x - 5));
+            ASSERT_EQ(text(tie), reference_format(tie, 3)) << x;
+            ASSERT_EQ(text(std::nextafter(tie, 0.0L)), reference_format(std::nextafter(tie, 0.0L), 3));
+        }
+    }
+    EXPECT_EQ(text(1000005000000000000.0L), "1e+018");
+    EXPECT_EQ(text(1000015000000000000.0L), "1.00002e+018");
+    EXPECT_EQ(text(std::nextafter(1000005000000000000.0L, 2e18L)), "1.00001e+018");
+}
+
+// The exact path alone agrees with the fast one and with the C library.
+TEST(RoundSixDigits, ExactPathMatchesFastPath) {
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20'000; ++i) {
+        const long double v = std::fabs(random_extended(rng));
+        if (v == 0) {
+            continue;
+        }
+        const SixDigits fast = round_six_digits(v);
+        const SixDigits exact = round_six_digits_exact(v);
+        ASSERT_EQ(fast.digits, exact.digits) << i;
+        ASSERT_EQ(fast.exponent, exact.exponent) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "number_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A source over a string, handing out at most chunk bytes per read.
+struct StringSource {
+    std::string data;
+    std::size_t chunk;
+    std::size_t pos = 0;
+    int reads = 0;
+
+    static long read(void* context, char* buffer, std::size_t size) {
+        auto& s = *static_cast<StringSource*>(context);
+        ++s.reads;
+        const std::size_t n = std::min({size, s.chunk, s.data.size() - s.pos});
+        std::memcpy(buffer, s.data.data() + s.pos, n);
+        s.pos += n;
+        return static_cast<long>(n);
+    }
+};
+
+struct Reader {
+    StringSource source;
+    std::unique_ptr<InputBuffer> input = std::make_unique<InputBuffer>();
+
+    explicit Reader(std::string text, std::size_t chunk = 1 << 20)
+        : source{std::move(text), chunk} {
+        input->source = {StringSource::read, &source};
+    }
+    ReadResult next() { return read_number(*input); }
+    // Bytes consumed so far.
+    std::size_t consumed() const { return source.pos - (input->end - input->pos); }
+};
+
+std::string shown(const ReadResult& r) { return {r.text.bytes, r.text.size}; }
+
+struct Case {
+    std::string input;
+    std::vector<double> values;  // the numbers read, in order
+    ReadStatus last;             // the status after them
+    std::string text;            // the offending text of a failure
+    long line = 1;               // the line of the last result
+};
+
+void check(const Case& c, std::size_t chunk) {
+    Reader reader(c.input, chunk);
+    for (const double expected : c.values) {
+        const ReadResult r = reader.next();
+        ASSERT_EQ(r.status, ReadStatus::number) << c.input;
+        EXPECT_EQ(r.value, expected) << c.input;
+        EXPECT_EQ(std::signbit(r.value), std::signbit(expected)) << c.input;
+    }
+    const ReadResult r = reader.next();
+    EXPECT_EQ(r.status, c.last) << c.input;
+    EXPECT_EQ(r.line, c.line) << c.input;
+    if (c.last == ReadStatus::not_a_number || c.last == ReadStatus::out_of_range) {
+        EXPECT_EQ(shown(r), c.text) << c.input;
+    }
+}
+
+using S = ReadStatus;
+
+TEST(NumberReader, Rules) {
+    const Case cases[] = {
+        {"", {}, S::end_of_input, ""},
+        {" \t\n\v\f\r ", {}, S::end_of_input, "", 2},
+        {"0\n", {0.0}, S::end_of_input, "", 2},
+        {"1 2", {1, 2}, S::end_of_input, ""},
+        {"\n\n\n   10", {10}, S::end_of_input, "", 4},
+        {"+3 .5 5. 1e3 1E-2 000123", {3, 0.5, 5, 1000, 0.01, 123}, S::end_of_input, ""},
+        {"-0.5 -0", {-0.5, -0.0}, S::end_of_input, ""},
+        {"1.2.3", {1.2, 0.3}, S::end_of_input, ""},
+        {"0x10", {0}, S::not_a_number, "x10"},
+        {"1.5kHz", {1.5}, S::not_a_number, "kHz"},
+        {"1,5", {1}, S::not_a_number, ",5"},
+        {"1e5+3", {1e5, 3}, S::end_of_input, ""},
+        {"1e+5 1e-5 1E5", {1e5, 1e-5, 1e5}, S::end_of_input, ""},
+        {"0.e1 .5e1 5.e-1", {0, 5, 0.5}, S::end_of_input, ""},
+        {"1e.5", {}, S::not_a_number, "1e.5"},
+        {"abc", {}, S::not_a_number, "abc"},
+        {"-", {}, S::not_a_number, "-"},
+        {"+-1", {}, S::not_a_number, "+-1"},
+        {".", {}, S::not_a_number, "."},
+        {".e5", {}, S::not_a_number, ".e5"},
+        {"1e", {}, S::not_a_number, "1e"},
+        {"1e+", {}, S::not_a_number, "1e+"},
+        {"1e+x y", {}, S::not_a_number, "1e+x"},
+        {"inf", {}, S::not_a_number, "inf"},
+        {"nan", {}, S::not_a_number, "nan"},
+        {"1\n2\n\n  abc def", {1, 2}, S::not_a_number, "abc", 4},
+        {std::string("7 \0 8", 5), {7}, S::not_a_number, std::string("\0", 1)},
+        {"\xA0" "5", {}, S::not_a_number, "\xA0" "5"},
+        {"1e400", {}, S::out_of_range, "1e400"},
+        {"-1e400", {}, S::out_of_range, "-1e400"},
+        {"1.7976931348623157e308 1.7976931348623159e308", {1.7976931348623157e308}, S::out_of_range,
+         "1.7976931348623159e308"},
+        {"1e-400 -1e-400", {0.0, -0.0}, S::end_of_input, ""},
+        {"4.9e-324 2e-324", {4.9e-324, 0.0}, S::end_of_input, ""},
+        {"1e-99999999999999999999", {0.0}, S::end_of_input, ""},
+        {"0e99999999999999999999", {0.0}, S::end_of_input, ""},
+        {"1e99999999999999999999", {}, S::out_of_range, "1e99999999999999999999"},
+        {std::string(50, 'z'), {}, S::not_a_number, std::string(40, 'z')},
+    };
+    for (const Case& c : cases) {
+        check(c, 1 << 20);
+        check(c, 1);  // every byte its own read
+    }
+}
+
+// The sticky digit: the midpoint of 1 and the next double, then 1000 zeros,
+// rounds to even unless a nonzero digit follows anywhere.
+TEST(NumberReader, LongMantissasRoundAsTheirFullText) {
+    const std::string midpoint = "1.00000000000000011102230246251565404236316680908203125";
+    const std::string zeros(1000, '0');
+    check({midpoint + zeros, {1.0}, S::end_of_input, ""}, 4096);
+    check({midpoint + zeros + "1", {1.0000000000000002}, S::end_of_input, ""}, 4096);
+    check({"0." + zeros + "1e1001", {1.0}, S::end_of_input, ""}, 4096);
+    check({"1" + zeros + "e-1000", {1.0}, S::end_of_input, ""}, 4096);
+}
+
+TEST(NumberReader, TenMillionDigitTokens) {
+    const std::size_t n = 10'000'000;
+    {
+        Reader r("1" + std::string(n, '0'));
+        const ReadResult result = r.next();
+        EXPECT_EQ(result.status, S::out_of_range);
+        EXPECT_EQ(shown(result), "1" + std::string(39, '0'));
+        EXPECT_EQ(r.consumed(), n + 1);
+    }
+    {
+        Reader r("0." + std::string(n, '0') + "1 2");
+        EXPECT_EQ(r.next().value, 0.0);
+        EXPECT_EQ(r.next().value, 2.0);
+    }
+    {
+        Reader r("1" + std::string(n, '0') + "e-" + std::to_string(n) + " ");
+        EXPECT_EQ(r.next().value, 1.0);
+    }
+}
+
+// The reader asks for more input only when it has no byte left to look at.
+TEST(NumberReader, NeverReadsPastTheEndingByte) {
+    Reader reader("12\n34\n", 3);  // reads hand out "12\n", then "34\n"
+    EXPECT_EQ(reader.next().value, 12);
+    EXPECT_EQ(reader.source.reads, 1);
+    EXPECT_EQ(reader.next().value, 34);
+    EXPECT_EQ(reader.source.reads, 2);
+}
+
+TEST(NumberReader, ReportsReadErrors) {
+    InputBuffer input;
+    input.source = {[](void*, char*, std::size_t) -> long {
+                        errno = EIO;
+                        return -1;
+                    },
+                    nullptr};
+    EXPECT_EQ(read_number(input).status, S::read_error);
+    EXPECT_EQ(input.error, EIO);
+}
+
+// Random near-number text against the standard library's own extraction of
+// a double in the classic locale: the same values, the same bytes consumed,
+// and failure at the same place.
+TEST(NumberReader, MatchesStreamExtraction) {
+    std::mt19937_64 rng(42);
+    const std::string alphabet = "0123456789000111+-..eEeE  \n\tx,";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(1, 40);
+    for (int trial = 0; trial < 100'000; ++trial) {
+        std::string text;
+        const int n = length(rng);
+        for (int i = 0; i < n; ++i) {
+            text += alphabet[pick(rng)];
+        }
+        if (trial % 3 == 0) {  // exponents at the edges of the range
+            text += "e-3" + std::to_string(rng() % 40) + " 1e30" + std::to_string(rng() % 12);
+        }
+        std::istringstream stream(text);
+        stream.imbue(std::locale::classic());
+        Reader reader(text, 1 + static_cast<std::size_t>(trial % 7));
+        for (;;) {
+            double expected = 0;
+            stream >> expected;
+            const ReadResult got = reader.next();
+            if (stream.fail()) {
+                stream.clear();
+                const bool only_space = stream.peek() == std::char_traits<char>::eof();
+                if (got.status == S::end_of_input) {
+                    ASSERT_TRUE(only_space) << text;
+                } else if (got.status == S::out_of_range) {
+                    ASSERT_EQ(std::fabs(expected), std::numeric_limits<double>::max()) << text;
+                } else {
+                    ASSERT_EQ(got.status, S::not_a_number) << text;
+                    ASSERT_EQ(expected, 0) << text;
+                }
+                break;
+            }
+            ASSERT_EQ(got.status, S::number) << text;
+            ASSERT_EQ(got.value, expected) << text;
+            ASSERT_EQ(std::signbit(got.value), std::signbit(expected)) << text;
+            stream.clear();
+            const auto position = stream.tellg();
+            ASSERT_EQ(reader.consumed(), position < 0 ? text.size() : static_cast<std::size_t>(position))
+                << text;
+        }
+    }
+}
+
+}  // namespace
