@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "response_model.hpp"
+
 #ifdef _WIN32
 #define REFERENCE_SNPRINTF __mingw_snprintf
 #else
@@ -58,3 +60,22 @@ inline long double random_extended(std::mt19937_64& rng) {
         biased == 0 ? (bits & ~(std::uint64_t{1} << 63)) : (bits | (std::uint64_t{1} << 63));
     return make_extended(negative, biased, significand);
 }
+
+#ifdef __SIZEOF_FLOAT128__
+// The response in binary128 arithmetic from the same coefficients, rounded
+// once to extended: an independent evaluation some 49 bits more precise.
+inline ResponseValues quad_response(ResponseCoefficients c, double f) {
+    using Quad = __float128;
+    const Quad w = ((Quad{f} + Quad{f}) * Quad{3.141592653589793}) * 1000;
+    const Quad w2 = w * w;
+    const Quad a = Quad{R1} - Quad{c.rcl} * w2;
+    const Quad num = a * a + (Quad{c.rrc} * w) * (Quad{c.rrc} * w);
+    const Quad b = Quad{c.r_sum} - Quad{c.rcl} * w2;
+    const Quad den = b * b + Quad{c.den_im_sq} * w2;
+    const Quad q = num / den;
+    Quad g = static_cast<Quad>(__builtin_sqrtl(static_cast<long double>(q)));
+    g = (g + q / g) / 2;  // one Newton step to full binary128 precision
+    return {static_cast<long double>(num), static_cast<long double>(den),
+            static_cast<long double>(g)};
+}
+#endif

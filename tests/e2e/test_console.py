@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the built freqresp on real pipes, files and devices.
+
+Settings come from the environment (CTest sets them):
+  FREQRESP            the program
+  FREQRESP_REFERENCE  the independent reference table program
+  FREQRESP_EMULATOR   a command to run both through (e.g. wine), optional
+  FREQRESP_NEWLINE    "crlf" where text-mode output ends lines with CR LF
+  FREQRESP_EXAMPLES   the examples folder
+"""
+import os
+import random
+import select
+import shlex
+import subprocess
+import sys
+import time
+import unittest
+
+EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
+PROGRAM = EMULATOR + [os.environ["FREQRESP"]]
+REFERENCE = EMULATOR + [os.environ["FREQRESP_REFERENCE"]]
+NEWLINE = b"\r\n" if os.environ.get("FREQRESP_NEWLINE") == "crlf" else b"\n"
+EXAMPLES = os.environ.get("FREQRESP_EXAMPLES", "")
+
+
+def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
+    full_env = dict(os.environ)
+    full_env.pop("PRINTF_EXPONENT_DIGITS", None)
+    full_env.update(env or {})
+    return subprocess.run(program or PROGRAM, input=data, stdout=stdout,
+                          stderr=subprocess.PIPE, env=full_env, timeout=timeout)
+
+
+def lines(*texts):
+    return b"".join(t.encode() + NEWLINE for t in texts)
+
+
+class DesignTables(unittest.TestCase):
+    ROWS = [
+        ("0", "39648.8", "255348", "0.394047"),
+        ("1", "11870.5", "657860", "0.134328"),
+        ("-1", "11870.5", "657860", "0.134328"),
+        ("2", "542113", "2.47897e+006", "0.467637"),
+        ("10", "5.03463e+008", "5.46708e+008", "0.959635"),
+        ("100", "5.11235e+012", "5.11666e+012", "0.999579"),
+        ("1.7976931348623157e308", "5.34011e+1237", "5.34011e+1237", "1"),
+        ("0.9168", "9446.61", "586814", "0.126878"),
+        ("-0.5", "23117.1", "346389", "0.258336"),
+        ("0.5", "23117.1", "346389", "0.258336"),
+        ("5.", "3.00241e+007", "4.0997e+007", "0.855773"),
+        ("1.5", "120955", "1.30481e+006", "0.304466"),
+        ("1e-400", "39648.8", "255348", "0.394047"),
+    ]
+
+    def test_each_row(self):
+        for f, *values in self.ROWS:
+            with self.subTest(f=f):
+                r = run(f.encode() + b"\n")
+                self.assertEqual(r.stdout, lines(*values))
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+
+    def test_whole_table_in_one_run(self):
+        data = "\n".join(row[0] for row in self.ROWS).encode()
+        expected = b"".join(lines(*row[1:]) for row in self.ROWS)
+        self.assertEqual(run(data).stdout, expected)
+
+    def test_written_forms(self):
+        same = [("+3 .5 5. 1e3 1E-2 000123", "3 0.5 5 1000 0.01 123"),
+                ("1.2.3", "1.2 0.3"),
+                ("\t\v\f\r\n\n  \n   10", "10"),
+                ("1 2", "1\n2")]
+        for given, plain in same:
+            with self.subTest(given=given):
+                self.assertEqual(run(given.encode()).stdout, run(plain.encode()).stdout)
+        self.assertEqual(run(b"1 2").stdout, lines("11870.5", "657860", "0.134328",
+                                                   "542113", "2.47897e+006", "0.467637"))
+
+    def test_example_sweep(self):
+        with open(os.path.join(EXAMPLES, "sweep.txt"), "rb") as f:
+            data = f.read()
+        with open(os.path.join(EXAMPLES, "sweep.out"), "rb") as f:
+            expected = f.read().replace(b"\n", NEWLINE)
+        self.assertEqual(run(data).stdout, expected)
+
+
+class Environment(unittest.TestCase):
+    def test_exponent_digits(self):
+        three = lines("5.03463e+008", "5.46708e+008", "0.959635")
+        two = lines("5.03463e+08", "5.46708e+08", "0.959635")
+        for setting, expected in [(None, three), ("2", two), ("0", two), ("1", two),
+                                  ("25", two), ("3", three), ("", three), ("9", three)]:
+            with self.subTest(setting=setting):
+                env = {} if setting is None else {"PRINTF_EXPONENT_DIGITS": setting}
+                self.assertEqual(run(b"10\n", env=env).stdout, expected)
+        big = run(b"1.7976931348623157e308", env={"PRINTF_EXPONENT_DIGITS": "2"}).stdout
+        self.assertEqual(big, lines("5.34011e+1237", "5.34011e+1237", "1"))
+
+    def test_arguments_are_ignored(self):
+        r = run(b"1\n", program=PROGRAM + ["--help", "-x", "7"])
+        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328"))
+
+
+class Streams(unittest.TestCase):
+    def read_line(self, stream, deadline):
+        data = b""
+        while not data.endswith(b"\n"):
+            ready, _, _ = select.select([stream], [], [], max(0, deadline - time.monotonic()))
+            self.assertTrue(ready, "no answer in time; got %r" % data)
+            byte = os.read(stream.fileno(), 1)
+            self.assertNotEqual(byte, b"", "output ended early")
+            data += byte
+        return data
+
+    def test_each_answer_arrives_before_the_next_value(self):
+        p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        try:
+            for value, expected in [(b"1", lines("11870.5", "657860", "0.134328")),
+                                    (b"2", lines("542113", "2.47897e+006", "0.467637")),
+                                    (b"0.9168", lines("9446.61", "586814", "0.126878"))]:
+                p.stdin.write(value + b"\n")
+                p.stdin.flush()
+                deadline = time.monotonic() + 30
+                got = b"".join(self.read_line(p.stdout, deadline) for _ in range(3))
+                self.assertEqual(got, expected)
+            p.stdin.close()
+            self.assertEqual(p.wait(timeout=30), 0)
+        finally:
+            p.kill()
+            p.wait()
+
+    def test_no_line_end_after_the_last_number(self):
+        r = run(b"1\n10")
+        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328",
+                                         "5.03463e+008", "5.46708e+008", "0.959635"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+
+    def test_end_of_input_with_nothing_or_white_space(self):
+        for data in [b"", b"\n", b" \t\r\n\v\f  \n"]:
+            with self.subTest(data=data):
+                r = run(data)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+
+    def test_crlf_input(self):
+        r = run(b"1\r\n2\r\n")
+        self.assertEqual(r.stdout, run(b"1\n2\n").stdout)
+        self.assertEqual(r.returncode, 0)
+
+    def test_no_stray_carriage_returns(self):
+        out = run(b"1 2 3\n").stdout
+        self.assertNotIn(b"\r\r", out)
+        self.assertEqual(out.count(NEWLINE), 9)
+
+    @unittest.skipUnless(NEWLINE == b"\r\n", "Ctrl+Z ends text-mode input on Windows only")
+    def test_ctrl_z_ends_input(self):
+        r = run(b"1\n\x1a2\n")
+        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+
+    def test_full_disk(self):
+        with open("/dev/full", "wb") as full:
+            r = run(b"1\n2\n", stdout=full)
+        self.assertEqual(r.returncode, 1)
+        self.assertTrue(r.stderr.startswith(b"freqresp: cannot write output: "), r.stderr)
+        self.assertEqual(r.stderr.count(b"\n"), 1)
+
+    def test_reader_closing_the_pipe(self):
+        p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        p.stdout.close()
+        try:
+            p.stdin.write(b"1\n" * 100000)
+            p.stdin.close()
+        except BrokenPipeError:
+            pass
+        code = p.wait(timeout=60)
+        self.assertNotEqual(code, 0)
+        p.stderr.close()
+
+
+class Failures(unittest.TestCase):
+    CASES = [
+        # input, values printed before the failure, message
+        (b"abc", 0, b'line 1: not a number: "abc"'),
+        (b"1\n2\n-", 2, b'line 3: not a number: "-"'),
+        (b".", 0, b'line 1: not a number: "."'),
+        (b"1e", 0, b'line 1: not a number: "1e"'),
+        (b"1e+x y", 0, b'line 1: not a number: "1e+x"'),
+        (b"1.5kHz", 1, b'line 1: not a number: "kHz"'),
+        (b"1\n2\n1.5kHz\n", 3, b'line 3: not a number: "kHz"'),
+        (b"0x10", 1, b'line 1: not a number: "x10"'),
+        (b"7 \x00 8", 1, b'line 1: not a number: "\\x00"'),
+        (b"\xff\x1b[2J", 0, b'line 1: not a number: "\\xFF\\x1B[2J"'),
+        (b"z" * 100, 0, b'line 1: not a number: "' + b"z" * 40 + b'"'),
+        (b"1e400", 0, b'line 1: out of range: "1e400"'),
+        (b"5\n\n-1e400", 1, b'line 3: out of range: "-1e400"'),
+    ]
+
+    def test_each_failure(self):
+        for data, printed, message in self.CASES:
+            with self.subTest(data=data):
+                r = run(data)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), b"freqresp: " + message + b"\n")
+                self.assertEqual(r.stdout.count(NEWLINE), 3 * printed)
+                if printed:
+                    good = data.split()[:printed]
+                    self.assertEqual(r.stdout[:20], run(b" ".join(good)).stdout[:20])
+
+
+def random_number(rng):
+    """A random frequency in one of many written forms."""
+    kind = rng.randrange(6)
+    if kind == 0:
+        return repr(rng.uniform(0, 5))
+    if kind == 1:
+        return "%.*e" % (rng.randrange(0, 20), 10 ** rng.uniform(-320, 308))
+    if kind == 2:
+        return "%d" % rng.randrange(0, 10 ** rng.randrange(1, 25))
+    if kind == 3:
+        return ("-" if rng.random() < 0.5 else "+") + "%.*f" % (rng.randrange(0, 8),
+                                                               10 ** rng.uniform(-6, 12))
+    if kind == 4:
+        mantissa = "".join(rng.choice("0123456789") for _ in range(rng.randrange(1, 60)))
+        point = rng.randrange(len(mantissa) + 1)
+        return mantissa[:point] + "." + mantissa[point:] + rng.choice("eE") + str(rng.randrange(-330, 300))
+    return repr(rng.choice([0.9168, 0.9384, 1.0, 1e-300, 1.7976931348623157e308]) *
+                rng.uniform(0.999, 1.001))
+
+
+class Random(unittest.TestCase):
+    def test_matches_reference_on_random_frequencies(self):
+        rng = random.Random(20261220)
+        values = [v for v in (random_number(rng) for _ in range(31000))
+                  if abs(float(v)) < float("inf")][:30000]
+        data = "".join(v + rng.choice([" ", "\n", "\t", "\r\n"]) for v in values).encode()
+        got = run(data)
+        expected = run(data, program=REFERENCE)
+        self.assertEqual(got.returncode, 0, got.stderr)
+        self.assertEqual(expected.returncode, 0, expected.stderr)
+        got_lines = got.stdout.split(NEWLINE)
+        want_lines = expected.stdout.replace(b"\r\n", b"\n").split(b"\n")
+        self.assertEqual(len(got_lines), 3 * len(values) + 1)
+        mismatches = [i for i, (g, w) in enumerate(zip(got_lines, want_lines)) if g != w]
+        if mismatches:
+            i = mismatches[0]
+            self.fail("%d lines differ; first for %s: %r, reference %r"
+                      % (len(mismatches), values[i // 3], got_lines[i], want_lines[i]))
+        self.assertEqual(len(got_lines), len(want_lines))
+
+
+if __name__ == "__main__":
+    unittest.main()

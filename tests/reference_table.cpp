@@ -1,0 +1,42 @@
+// An independent reference for the whole program: reads white-space separated
+// numbers with the C library's strtod, evaluates the response in binary128
+// arithmetic and prints each value with the C library's exact "%.6Lg",
+// exponents widened to three digits. Only well-formed numbers are expected.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "reference.hpp"
+#include "response_model.hpp"
+
+#ifdef _WIN32
+#define REFERENCE_STRTOD __mingw_strtod
+#else
+#define REFERENCE_STRTOD std::strtod
+#endif
+
+int main() {
+    const ResponseCoefficients c = make_coefficients();
+    std::string token;
+    int ch = 0;
+    while ((ch = std::getchar()) != EOF || !token.empty()) {
+        if (ch != EOF && ch != ' ' && (ch < '\t' || ch > '\r')) {
+            token += static_cast<char>(ch);
+            continue;
+        }
+        if (token.empty()) {
+            continue;
+        }
+        const double f = REFERENCE_STRTOD(token.c_str(), nullptr);
+        token.clear();
+        const ResponseValues r = quad_response(c, f);
+        for (const long double v : {r.num_mag_sq, r.den_mag_sq, r.gain}) {
+            std::printf("%s\n", reference_format(v, 3).c_str());
+        }
+        if (ch == EOF) {
+            break;
+        }
+    }
+    return 0;
+}
