@@ -1,98 +1,113 @@
 #include "number_format.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "decimal_rounding.hpp"
+#include "extended_bits.hpp"
 
 namespace {
 
-// Appends text to out at its end.
-void append(NumberText& out, std::string_view text) {
-    for (const char c : text) {
-        out.bytes[out.size++] = c;
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void put_pair(char* out, unsigned n) { std::memcpy(out, digit_pairs + 2 * n, 2); }
+
+void put(NumberText& out, const char* text, std::size_t size) {
+    std::memcpy(out.bytes + out.size, text, size);
+    out.size += size;
+}
+
+// e, the sign, and |x| with at least min_digits digits (x has at most four).
+void put_exponent(NumberText& out, int x, int min_digits) {
+    char* p = out.bytes + out.size;
+    p[0] = 'e';
+    p[1] = x < 0 ? '-' : '+';
+    const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
+    if (n >= 1000) {
+        put_pair(p + 2, n / 100);
+        put_pair(p + 4, n % 100);
+        out.size += 6;
+    } else if (n >= 100 || min_digits >= 3) {
+        p[2] = static_cast<char>('0' + n / 100);
+        put_pair(p + 3, n % 100);
+        out.size += 5;
+    } else {
+        put_pair(p + 2, n);
+        out.size += 4;
     }
 }
 
-// Writes digits[0..count) with a point after `whole` of them, dropping
-// trailing zeros of the fraction and a point with nothing after it.
-void append_digits(NumberText& out, const char* digits, int count, int whole) {
-    int last = count;
-    while (last > whole && digits[last - 1] == '0') {
-        --last;
+// min_exponent_digits 0: look the setting up, only where an exponent is written.
+NumberText format(long double value, int min_exponent_digits) {
+    NumberText out;
+    out.size = 0;
+    const ExtendedBits bits = extended_bits(value);
+    if (bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) {
+        put(out, "nan", 3);
+        return out;
     }
-    for (int i = 0; i < last; ++i) {
-        if (i == whole) {
+    if (bits.negative) {
+        out.bytes[out.size++] = '-';
+    }
+    if (bits.biased_exponent == 0x7FFF) {
+        put(out, "inf", 3);
+        return out;
+    }
+    if (bits.significand == 0) {
+        out.bytes[out.size++] = '0';
+        return out;
+    }
+
+    const SixDigits rounded = round_six_digits(bits.negative ? -value : value);
+    char d[6];
+    const unsigned high = rounded.digits / 10000;
+    const unsigned low = rounded.digits % 10000;
+    put_pair(d, high);
+    put_pair(d + 2, low / 100);
+    put_pair(d + 4, low % 100);
+    std::size_t significant = 6;  // digits up to the last nonzero one
+    while (d[significant - 1] == '0') {
+        --significant;
+    }
+
+    const int x = rounded.exponent;
+    if (x >= 0 && x <= 5) {  // ddd.ddd: x + 1 digits before the point
+        const std::size_t whole = static_cast<std::size_t>(x) + 1;
+        put(out, d, whole);
+        if (significant > whole) {
             out.bytes[out.size++] = '.';
+            put(out, d + whole, significant - whole);
         }
-        out.bytes[out.size++] = digits[i];
+    } else if (x >= -4 && x < 0) {  // 0.000ddd
+        put(out, "0.000", static_cast<std::size_t>(1 - x));
+        put(out, d, significant);
+    } else {  // d.ddddde+xxx
+        out.bytes[out.size++] = d[0];
+        if (significant > 1) {
+            out.bytes[out.size++] = '.';
+            put(out, d + 1, significant - 1);
+        }
+        if (min_exponent_digits == 0) {
+            min_exponent_digits = exponent_digits_from_environment();
+        }
+        put_exponent(out, x, min_exponent_digits);
     }
-}
-
-void append_exponent(NumberText& out, int exponent, int min_digits) {
-    out.bytes[out.size++] = 'e';
-    out.bytes[out.size++] = exponent < 0 ? '-' : '+';
-    unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    char reversed[8];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count < min_digits) {
-        reversed[count++] = '0';
-    }
-    while (count > 0) {
-        out.bytes[out.size++] = reversed[--count];
-    }
+    return out;
 }
 
 }  // namespace
 
 NumberText format_number(long double value, int min_exponent_digits) {
-    NumberText out{};
-    if (std::isnan(value)) {
-        append(out, "nan");
-        return out;
-    }
-    if (std::signbit(value)) {
-        out.bytes[out.size++] = '-';
-        value = -value;
-    }
-    if (std::isinf(value)) {
-        append(out, "inf");
-        return out;
-    }
-    if (value == 0) {
-        append(out, "0");
-        return out;
-    }
-
-    // Plain notation for a decimal exponent x in -4..5 (with the zeros of
-    // 0.000ddd in front of the digits), else one digit before the point.
-    const SixDigits rounded = round_six_digits(value);
-    const int x = rounded.exponent;
-    const int leading_zeros = x < 0 && x >= -4 ? -x : 0;
-    char digits[10] = {'0', '0', '0', '0'};
-    std::uint32_t rest = rounded.digits;
-    for (int i = leading_zeros + 5; i >= leading_zeros; --i) {
-        digits[i] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
-    const int count = leading_zeros + 6;
-    if (x >= -4 && x <= 5) {
-        append_digits(out, digits, count, leading_zeros > 0 ? 1 : x + 1);
-    } else {
-        append_digits(out, digits, count, 1);
-        append_exponent(out, x, min_exponent_digits);
-    }
-    return out;
+    return format(value, min_exponent_digits < 3 ? 2 : 3);
 }
 
-NumberText format_number(long double value) {
-    return format_number(value, exponent_digits_from_environment());
-}
+// The setting only matters where an exponent is written, so it is looked up
+// there, afresh for every such number.
+NumberText format_number(long double value) { return format(value, 0); }
 
 int exponent_digits_from_environment() {
     const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");

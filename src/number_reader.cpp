@@ -1,8 +1,9 @@
 #include "number_reader.hpp"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
-#include <cstdio>
+#include <cstddef>
 #include <system_error>
 
 namespace {
@@ -146,8 +147,9 @@ ReadResult convert(const Collected& n) {
     if (n.dropped_nonzero) {
         text[size++] = '1';
     }
-    size += std::snprintf(text + size, sizeof text - static_cast<std::size_t>(size), "e%lld",
-                          static_cast<long long>(exponent));
+    text[size++] = 'e';
+    const std::to_chars_result written = std::to_chars(text + size, text + sizeof text, exponent);
+    size = static_cast<int>(written.ptr - text);
 
     double value = 0;
     const std::from_chars_result r = std::from_chars(text, text + size, value);
@@ -162,6 +164,96 @@ ReadResult convert(const Collected& n) {
     return result;
 }
 
+// Exact powers of ten in double: 10^0 .. 10^22.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case, decided without copying: a short, complete number that
+// ends inside the buffer, converted straight from the buffer. Consumes
+// nothing and returns false wherever the general path must decide.
+//
+// A mantissa of at most 2^53 with at most 22 decimal places or a small
+// exponent converts with one correctly rounded double multiplication or
+// division of two exact values; anything else goes to from_chars.
+bool read_in_buffer(InputBuffer& in, double& value) {
+    constexpr std::ptrdiff_t longest = 64;
+    const char* const begin = in.bytes + in.pos;
+    const char* const end = in.bytes + in.end;
+    const char* p = begin;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    bool digit = false;
+    bool point = false;
+    std::uint64_t mantissa = 0;
+    int digits = 0;  // significant digits in mantissa
+    int scale = 0;   // decimal places taken into mantissa
+    for (; p != end; ++p) {
+        if (is_digit(*p)) {
+            digit = true;
+            if (mantissa != 0 || *p != '0') {
+                ++digits;
+            }
+            if (digits <= 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                scale += point ? 1 : 0;
+            }
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit) {
+        return false;
+    }
+    int exponent = 0;
+    bool exponent_small = true;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool exponent_negative = p != end && *p == '-';
+        if (p != end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        const char* const exponent_digits = p;
+        for (; p != end && is_digit(*p); ++p) {
+            if (exponent < 10000) {
+                exponent = exponent * 10 + (*p - '0');
+            } else {
+                exponent_small = false;
+            }
+        }
+        if (p == exponent_digits) {
+            return false;
+        }
+        exponent = exponent_negative ? -exponent : exponent;
+    }
+    if ((p == end && !in.at_end) || p - begin > longest) {
+        return false;  // the number may go on past the buffer, or is long
+    }
+#if FLT_EVAL_METHOD == 0
+    const int power = exponent - scale;
+    if (exponent_small && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
+        power <= 22) {
+        const double m = static_cast<double>(mantissa);
+        const double magnitude =
+            power < 0 ? m / exact_powers_of_ten[-power] : m * exact_powers_of_ten[power];
+        value = negative ? -magnitude : magnitude;
+        in.pos += static_cast<std::size_t>(p - begin);
+        return true;
+    }
+#endif
+    const char* const first = *begin == '+' ? begin + 1 : begin;
+    const std::from_chars_result r = std::from_chars(first, p, value);
+    if (r.ec != std::errc{} || r.ptr != p) {
+        return false;  // out of range, or underflow: the general path decides
+    }
+    in.pos += static_cast<std::size_t>(p - begin);
+    return true;
+}
+
 }  // namespace
 
 ReadResult read_number(InputBuffer& input) {
@@ -172,6 +264,10 @@ ReadResult read_number(InputBuffer& input) {
     }
     ReadResult result{};
     result.line = input.line;
+    if (ch != end_of_input && read_in_buffer(input, result.value)) {
+        result.status = ReadStatus::number;
+        return result;
+    }
     if (ch == end_of_input) {
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;
         return result;

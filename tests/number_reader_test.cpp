@@ -191,7 +191,7 @@ TEST(NumberReader, MatchesStreamExtraction) {
         }
         std::istringstream stream(text);
         stream.imbue(std::locale::classic());
-        Reader reader(text, 1 + static_cast<std::size_t>(trial % 7));
+        Reader reader(text, trial % 2 == 0 ? std::size_t{1} << 20 : 1 + static_cast<std::size_t>(trial % 7));
         for (;;) {
             double expected = 0;
             stream >> expected;
@@ -217,6 +217,42 @@ TEST(NumberReader, MatchesStreamExtraction) {
             ASSERT_EQ(reader.consumed(), position < 0 ? text.size() : static_cast<std::size_t>(position))
                 << text;
         }
+    }
+}
+
+// Numbers in the forms tools print them, against the C library's strtod:
+// short and long mantissas, small and large exponents, around 2^53 and 10^22.
+TEST(NumberReader, MatchesStrtodOnPrintedNumbers) {
+    std::mt19937_64 rng(8);
+    std::uniform_real_distribution<double> log10_magnitude(-330, 309);
+    const char* const formats[] = {"%.*g", "%.*e", "%.*f"};
+    std::string text;
+    std::vector<std::string> tokens;
+    char item[512];
+    for (int i = 0; i < 200'000; ++i) {
+        const double v = std::pow(10.0, log10_magnitude(rng));
+        const int format = static_cast<int>(rng() % 3);
+        const int precision = static_cast<int>(rng() % 25);
+        if (!std::isfinite(v) || (format == 2 && std::fabs(v) > 1e30)) {
+            continue;
+        }
+        std::snprintf(item, sizeof item, formats[format], precision, i % 2 ? v : -v);
+        tokens.emplace_back(item);
+    }
+    for (const char* t : {"9007199254740992", "9007199254740993", "9007199254740993e-22",
+                          "1e22", "1e23", "123456789012345678e-5", "1234567890123456789",
+                          "12345678901234567890", "0.0000000000000000000000123", "4.9e-324"}) {
+        tokens.emplace_back(t);
+    }
+    for (const std::string& t : tokens) {
+        text += t + "\n";
+    }
+    Reader reader(text);
+    for (const std::string& t : tokens) {
+        const ReadResult r = reader.next();
+        const double expected = std::strtod(t.c_str(), nullptr);
+        ASSERT_EQ(r.status, S::number) << t;
+        ASSERT_EQ(r.value, expected) << t;
     }
 }
 

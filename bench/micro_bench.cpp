@@ -1,0 +1,218 @@
+// Micro-benchmarks of the per-value work, each beside a C library baseline
+// run in the same process; the ratios are printed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "number_format.hpp"
+#include "number_reader.hpp"
+#include "response_model.hpp"
+
+namespace {
+
+// Extended values of every magnitude, as bit patterns: any exponent,
+// normal and subnormal.
+std::vector<long double> extended_values() {
+    std::mt19937_64 rng(1);
+    std::vector<long double> values(4096);
+    for (long double& v : values) {
+        const std::uint64_t significand = rng() | (std::uint64_t{1} << 63);
+        const auto top = static_cast<std::uint16_t>(1 + rng() % 32765);
+        unsigned char bytes[sizeof(long double)] = {};
+        std::memcpy(bytes, &significand, 8);
+        std::memcpy(bytes + 8, &top, 2);
+        std::memcpy(&v, bytes, sizeof v);
+    }
+    return values;
+}
+
+// Values like the program's own output: 1e-6 to 1e+17.
+std::vector<long double> typical_values() {
+    std::mt19937_64 rng(2);
+    std::uniform_real_distribution<long double> exponent(-6, 17);
+    std::vector<long double> values(4096);
+    for (long double& v : values) {
+        v = std::pow(10.0L, exponent(rng));
+    }
+    return values;
+}
+
+void format_number_all(benchmark::State& state) {
+    const auto values = extended_values();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format_number(values[i++ % values.size()]));
+    }
+}
+
+void format_number_typical(benchmark::State& state) {
+    const auto values = typical_values();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format_number(values[i++ % values.size()]));
+    }
+}
+
+// The same without the environment lookup: the formatting work alone.
+void format_number_given_digits(benchmark::State& state) {
+    const auto values = typical_values();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format_number(values[i++ % values.size()], 3));
+    }
+}
+
+void getenv_lookup(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(exponent_digits_from_environment());
+    }
+}
+
+void printf_Le_all(benchmark::State& state) {
+    const auto values = extended_values();
+    char text[64];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::snprintf(text, sizeof text, "%.5Le", values[i++ % values.size()]);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+void printf_Le_typical(benchmark::State& state) {
+    const auto values = typical_values();
+    char text[64];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::snprintf(text, sizeof text, "%.5Le", values[i++ % values.size()]);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+// A buffer of frequencies in the forms people type and tools write.
+std::string frequency_text() {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> exponent(-3, 5);
+    std::string text;
+    char item[64];
+    for (int i = 0; i < 4096; ++i) {
+        const double f = std::pow(10.0, exponent(rng));
+        std::snprintf(item, sizeof item, i % 2 ? "%.17g\n" : "%.4f\n", f);
+        text += item;
+    }
+    return text;
+}
+
+struct TextSource {
+    const std::string* text;
+    std::size_t pos;
+    static long read(void* context, char* buffer, std::size_t size) {
+        auto& s = *static_cast<TextSource*>(context);
+        const std::size_t n = std::min(size, s.text->size() - s.pos);
+        std::memcpy(buffer, s.text->data() + s.pos, n);
+        s.pos += n;
+        return static_cast<long>(n);
+    }
+};
+
+void read_number_buffer(benchmark::State& state) {
+    const std::string text = frequency_text();
+    static InputBuffer input;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        TextSource source{&text, 0};
+        input = InputBuffer{};
+        input.source = {TextSource::read, &source};
+        for (ReadResult r = read_number(input); r.status == ReadStatus::number;
+             r = read_number(input)) {
+            benchmark::DoNotOptimize(r.value);
+            ++count;
+        }
+    }
+    state.SetItemsProcessed(count);
+}
+
+void strtod_buffer(benchmark::State& state) {
+    const std::string text = frequency_text();
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        const char* p = text.c_str();
+        char* end = nullptr;
+        for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
+            benchmark::DoNotOptimize(v);
+            p = end;
+            ++count;
+        }
+    }
+    state.SetItemsProcessed(count);
+}
+
+void evaluate_response_typical(benchmark::State& state) {
+    const ResponseCoefficients c = make_coefficients();
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> exponent(-3, 5);
+    std::vector<double> f(4096);
+    for (double& x : f) {
+        x = std::pow(10.0, exponent(rng));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(evaluate_response(c, f[i++ % f.size()]));
+    }
+}
+
+// Keeps each run's time per item, to print the ratios after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> per_item;  // ns per iteration or item
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            double ns = run.GetAdjustedRealTime();
+            if (const auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
+                ns = 1e9 / it->second.value;
+            }
+            per_item[run.benchmark_name()] = ns;
+        }
+    }
+};
+
+}  // namespace
+
+BENCHMARK(format_number_all);
+BENCHMARK(printf_Le_all);
+BENCHMARK(format_number_typical);
+BENCHMARK(printf_Le_typical);
+BENCHMARK(format_number_given_digits);
+BENCHMARK(getenv_lookup);
+BENCHMARK(read_number_buffer);
+BENCHMARK(strtod_buffer);
+BENCHMARK(evaluate_response_typical);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* baseline, const char* subject, const char* goal) {
+        const auto b = reporter.per_item.find(baseline);
+        const auto s = reporter.per_item.find(subject);
+        if (b != reporter.per_item.end() && s != reporter.per_item.end()) {
+            std::printf("%-22s %8.1f ns, %-18s %8.1f ns: %5.1fx faster  %s\n", subject, s->second,
+                        baseline, b->second, b->second / s->second, goal);
+        }
+    };
+    std::printf("\n");
+    ratio("printf_Le_all", "format_number_all", "(goal: at least 8x)");
+    ratio("printf_Le_typical", "format_number_typical", "(goal: at least 8x)");
+    ratio("printf_Le_typical", "format_number_given_digits", "(without the lookup)");
+    ratio("strtod_buffer", "read_number_buffer", "");
+    benchmark::Shutdown();
+    return 0;
+}
