@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes src/pow10_table.hpp: 10^(28a) as 128-bit mantissas, rounded to nearest.
+"""Writes src/pow10_table.hpp: 10^(28a) as 64-bit mantissas, rounded to nearest.
 
-Each entry holds M and E with 10^(28a) ~= M * 2^E and 2^127 <= M < 2^128; the
+Each entry holds M and E with 10^(28a) ~= M * 2^E and 2^63 <= M < 2^64; the
 rounding error is at most half a unit in the last place of M, so the relative
-error is below 2^-128. Run from the repository root: scripts/gen_pow10_table.py
+error is at most 2^-64. Run from the repository root: scripts/gen_pow10_table.py
 """
 import pathlib
 
 STEP = 28
+BITS = 64
 A_MIN, A_MAX = -178, 178
 
 
@@ -17,19 +18,19 @@ def entry(a):
     else:
         num, den = 1, 10 ** (-STEP * a)
     # Find E with 2^127 <= num / den / 2^E < 2^128.
-    e = num.bit_length() - den.bit_length() - 128
+    e = num.bit_length() - den.bit_length() - BITS
     while True:
         n, d = (num, den << e) if e >= 0 else (num << -e, den)
-        if n < (d << 127):
+        if n < (d << (BITS - 1)):
             e -= 1
-        elif n >= (d << 128):
+        elif n >= (d << BITS):
             e += 1
         else:
             break
     q, r = divmod(n, d)
     if 2 * r > d or (2 * r == d and q & 1):
         q += 1
-    if q == 1 << 128:
+    if q == 1 << BITS:
         q >>= 1
         e += 1
     return q, e
@@ -44,15 +45,14 @@ def main():
         "",
         "namespace pow10_table {",
         "",
-        "// 10^(step * a) ~= (hi * 2^64 + lo) * 2^exponent, 2^127 <= mantissa < 2^128,",
+        "// 10^(step * a) ~= mantissa * 2^exponent, 2^63 <= mantissa < 2^64,",
         "// rounded to nearest; entry i holds a = min_index + i.",
         f"inline constexpr int step = {STEP};",
         f"inline constexpr int min_index = {A_MIN};",
         f"inline constexpr int max_index = {A_MAX};",
         "",
         "struct Entry {",
-        "    std::uint64_t hi;",
-        "    std::uint64_t lo;",
+        "    std::uint64_t mantissa;",
         "    int exponent;",
         "};",
         "",
@@ -60,7 +60,7 @@ def main():
     ]
     for a in range(A_MIN, A_MAX + 1):
         q, e = entry(a)
-        lines.append(f"    {{0x{q >> 64:016x}, 0x{q & (2**64 - 1):016x}, {e}}},  // 10^{STEP * a}")
+        lines.append(f"    {{0x{q:016x}, {e}}},  // 10^{STEP * a}")
     lines += ["};", "", "}  // namespace pow10_table", ""]
     out = pathlib.Path(__file__).resolve().parent.parent / "src" / "pow10_table.hpp"
     out.write_text("\n".join(lines))

@@ -41,8 +41,9 @@ constexpr auto pow5_table = [] {
     return table;
 }();
 
-// value / 10^k as an integer part and a 64-bit binary fraction, from below:
-// the true quotient lies within [approx, approx + 2^-63).
+// value / 10^k as an integer part and a 64-bit binary fraction, within
+// 2^-39 of the true quotient (which is below 10^7 < 2^24): the table's
+// relative error of 2^-64 and the truncation to 64 fraction bits.
 struct Approximation {
     std::uint64_t integer;
     std::uint64_t fraction;
@@ -55,22 +56,17 @@ Approximation approximate_quotient(Binary v, int k) {
     const int b = -k - a * pow10_table::step;
     const pow10_table::Entry& big = pow10_table::entries[a - pow10_table::min_index];
 
-    // p = significand * 5^b (exact, under 2^127), then w = p * big, 256 bits.
+    // p = significand * 5^b (exact, under 2^127), then w = p * big, 192 bits.
     const u128 p = static_cast<u128>(v.significand) * pow5_table[b];
-    const std::uint64_t p_lo = static_cast<std::uint64_t>(p);
-    const std::uint64_t p_hi = static_cast<std::uint64_t>(p >> 64);
-    const u128 ll = static_cast<u128>(p_lo) * big.lo;
-    const u128 lh = static_cast<u128>(p_lo) * big.hi;
-    const u128 hl = static_cast<u128>(p_hi) * big.lo;
-    const u128 hh = static_cast<u128>(p_hi) * big.hi;
-    const u128 mid = (ll >> 64) + static_cast<std::uint64_t>(lh) + static_cast<std::uint64_t>(hl);
-    const u128 top = (mid >> 64) + (lh >> 64) + (hl >> 64) + static_cast<std::uint64_t>(hh);
-    const std::uint64_t w[5] = {static_cast<std::uint64_t>(ll), static_cast<std::uint64_t>(mid),
-                                static_cast<std::uint64_t>(top),
-                                static_cast<std::uint64_t>((top >> 64) + (hh >> 64)), 0};
+    const u128 low_product = static_cast<u128>(static_cast<std::uint64_t>(p)) * big.mantissa;
+    const u128 high_product = static_cast<u128>(static_cast<std::uint64_t>(p >> 64)) * big.mantissa;
+    const u128 mid = (low_product >> 64) + static_cast<std::uint64_t>(high_product);
+    const std::uint64_t w[4] = {static_cast<std::uint64_t>(low_product),
+                                static_cast<std::uint64_t>(mid),
+                                static_cast<std::uint64_t>((mid >> 64) + (high_product >> 64)), 0};
 
     // The quotient is w / 2^point. Its integer part has at most 24 bits and
-    // the point lies between bits 102 and 240, so the 128 bits of w from
+    // the point lies between bits 102 and 190, so the 128 bits of w from
     // point - 64 up hold the integer part and 64 bits of the fraction.
     const int low = -(v.exponent + b + big.exponent) - 64;
     const int word = low / 64;
@@ -114,11 +110,10 @@ SixDigits round_six_digits(long double value) {
     } else if (q.integer > digits_max) {
         q = approximate_quotient(v, ++k);
     }
-    // The approximation is below the true quotient by less than 2^-64 and
-    // above it by less than a relative 2^-127: outside a few units of the
-    // tie the answer is settled.
+    // Outside the approximation's error around the tie the answer is settled;
+    // inside it (about one value in 2^38) the exact quotient decides.
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    constexpr std::uint64_t margin = 4;
+    constexpr std::uint64_t margin = std::uint64_t{1} << 26;  // 2^-38
     if (q.fraction >= half + margin) {
         return finish(static_cast<std::uint32_t>(q.integer), 1, k);
     }

@@ -262,12 +262,14 @@ ReadResult read_number(InputBuffer& input) {
         consume_byte(input);
         ch = peek_byte(input);
     }
-    ReadResult result{};
+    ReadResult result;
     result.line = input.line;
+    result.text.size = 0;
     if (ch != end_of_input && read_in_buffer(input, result.value)) {
         result.status = ReadStatus::number;
         return result;
     }
+    result.value = 0;
     if (ch == end_of_input) {
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;
         return result;
