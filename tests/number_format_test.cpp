@@ -12,6 +12,18 @@
 
 namespace {
 
+void set_setting(const char* value) {
+#ifdef _WIN32
+    _putenv_s("PRINTF_EXPONENT_DIGITS", value == nullptr ? "" : value);  // "" removes it
+#else
+    if (value == nullptr) {
+        unsetenv("PRINTF_EXPONENT_DIGITS");
+    } else {
+        setenv("PRINTF_EXPONENT_DIGITS", value, 1);
+    }
+#endif
+}
+
 std::string text(long double value, int digits = 3) {
     return std::string(format_number(value, digits).view());
 }
@@ -67,16 +79,17 @@ TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
     const Case cases[] = {{nullptr, 3}, {"2", 2}, {"0", 2}, {"1", 2},  {"25", 2}, {"2x", 2},
                           {"3", 3},     {"", 3},  {"9", 3}, {" 2", 3}, {"-2", 3}};
     for (const Case& c : cases) {
-        if (c.setting == nullptr) {
-            unsetenv("PRINTF_EXPONENT_DIGITS");
-        } else {
-            setenv("PRINTF_EXPONENT_DIGITS", c.setting, 1);
+#ifdef _WIN32
+        if (c.setting != nullptr && c.setting[0] == '\0') {
+            continue;  // Windows has no empty variables: setting one to "" removes it
         }
+#endif
+        set_setting(c.setting);
         EXPECT_EQ(exponent_digits_from_environment(), c.digits) << (c.setting ? c.setting : "unset");
         EXPECT_EQ(std::string(format_number(2478970.376L).view()),
                   c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
     }
-    unsetenv("PRINTF_EXPONENT_DIGITS");
+    set_setting(nullptr);
 }
 
 // Every kind of value against the C library's exact conversion.

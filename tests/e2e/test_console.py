@@ -22,6 +22,7 @@ PROGRAM = EMULATOR + [os.environ["FREQRESP"]]
 REFERENCE = EMULATOR + [os.environ["FREQRESP_REFERENCE"]]
 NEWLINE = b"\r\n" if os.environ.get("FREQRESP_NEWLINE") == "crlf" else b"\n"
 EXAMPLES = os.environ.get("FREQRESP_EXAMPLES", "")
+NATIVE = os.environ.get("FREQRESP_NATIVE", "")  # a native build to compare with, optional
 
 
 def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
@@ -129,6 +130,8 @@ class Streams(unittest.TestCase):
         finally:
             p.kill()
             p.wait()
+            p.stdout.close()
+            p.stderr.close()
 
     def test_no_line_end_after_the_last_number(self):
         r = run(b"1\n10")
@@ -177,6 +180,10 @@ class Streams(unittest.TestCase):
         code = p.wait(timeout=60)
         self.assertNotEqual(code, 0)
         p.stderr.close()
+        try:
+            p.stdin.close()
+        except BrokenPipeError:
+            pass
 
 
 class Failures(unittest.TestCase):
@@ -248,6 +255,18 @@ class Random(unittest.TestCase):
             self.fail("%d lines differ; first for %s: %r, reference %r"
                       % (len(mismatches), values[i // 3], got_lines[i], want_lines[i]))
         self.assertEqual(len(got_lines), len(want_lines))
+
+
+    @unittest.skipUnless(NATIVE, "no native build to compare with (FREQRESP_NATIVE)")
+    def test_matches_native_build(self):
+        rng = random.Random(7)
+        values = [v for v in (random_number(rng) for _ in range(21000))
+                  if abs(float(v)) < float("inf")][:20000]
+        data = "\n".join(values).encode()
+        got = run(data)
+        native = run(data, program=[NATIVE])
+        self.assertEqual(got.returncode, 0, got.stderr)
+        self.assertEqual(got.stdout, native.stdout.replace(b"\n", NEWLINE))
 
 
 if __name__ == "__main__":
