@@ -16,7 +16,8 @@ int main() {
             break;
         }
         for (long i = 0; i <= got; ++i) {
-            const bool space = i == got ? false : (buffer[i] == ' ' || (buffer[i] >= '\t' && buffer[i] <= '\r'));
+            const bool space =
+                i == got ? false : (buffer[i] == ' ' || (buffer[i] >= '\t' && buffer[i] <= '\r'));
             if (i < got && !space) {
                 in_token = true;
             } else if (in_token && space) {

@@ -56,12 +56,13 @@ def main():
         "    int exponent;",
         "};",
         "",
+        "// clang-format off",
         "inline constexpr Entry entries[] = {",
     ]
     for a in range(A_MIN, A_MAX + 1):
         q, e = entry(a)
         lines.append(f"    {{0x{q:016x}, {e}}},  // 10^{STEP * a}")
-    lines += ["};", "", "}  // namespace pow10_table", ""]
+    lines += ["};", "// clang-format on", "", "}  // namespace pow10_table", ""]
     out = pathlib.Path(__file__).resolve().parent.parent / "src" / "pow10_table.hpp"
     out.write_text("\n".join(lines))
 

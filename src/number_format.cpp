@@ -14,7 +14,9 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void put_pair(char* out, unsigned n) { std::memcpy(out, digit_pairs + 2 * n, 2); }
+void put_pair(char* out, unsigned n) {
+    std::memcpy(out, digit_pairs + std::size_t{2} * n, 2);
+}
 
 void put(NumberText& out, const char* text, std::size_t size) {
     std::memcpy(out.bytes + out.size, text, size);
@@ -107,7 +109,9 @@ NumberText format_number(long double value, int min_exponent_digits) {
 
 // The setting only matters where an exponent is written, so it is looked up
 // there, afresh for every such number.
-NumberText format_number(long double value) { return format(value, 0); }
+NumberText format_number(long double value) {
+    return format(value, 0);
+}
 
 int exponent_digits_from_environment() {
     const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");

@@ -37,8 +37,12 @@ void consume_byte(InputBuffer& in) {
     }
 }
 
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // The number as collected, reduced to a bounded canonical form:
 // (-)0.DIGITS x 10^exponent, with the digits beyond the kept ones folded into

@@ -17,7 +17,7 @@ struct InputBuffer {
     ByteSource source;
     std::size_t pos = 0;
     std::size_t end = 0;
-    bool at_end = false;      // the source has reported the end of input
+    bool at_end = false;       // the source has reported the end of input
     bool read_failed = false;  // the source has reported an error
     int error = 0;             // errno of that error
     long line = 1;             // one more than the line feeds consumed
@@ -25,11 +25,11 @@ struct InputBuffer {
 };
 
 enum class ReadStatus {
-    number,          // value holds the number read
-    end_of_input,    // only white space was left
-    not_a_number,    // the next characters do not form a number
-    out_of_range,    // the number's magnitude is too large for a double
-    read_error,      // the source failed (InputBuffer::error says why)
+    number,        // value holds the number read
+    end_of_input,  // only white space was left
+    not_a_number,  // the next characters do not form a number
+    out_of_range,  // the number's magnitude is too large for a double
+    read_error,    // the source failed (InputBuffer::error says why)
 };
 
 // The text of a failed number: its first bytes, up to the next white space.

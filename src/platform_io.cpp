@@ -33,8 +33,12 @@ long write_some(int fd, const char* data, std::size_t size) {
     return _write(fd, data, count);
 }
 #else
-long read_some(char* buffer, std::size_t size) { return ::read(0, buffer, size); }
-long write_some(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+long read_some(char* buffer, std::size_t size) {
+    return ::read(0, buffer, size);
+}
+long write_some(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
 #endif
 
 }  // namespace

@@ -16,6 +16,7 @@ struct Entry {
     int exponent;
 };
 
+// clang-format off
 inline constexpr Entry entries[] = {
     {0xb6536903bf8f2bda, -16620},  // 10^-4984
     {0xb81a1ec0ebf12af2, -16527},  // 10^-4956
@@ -375,5 +376,6 @@ inline constexpr Entry entries[] = {
     {0xb1fcfe8084a3b8bf, 16400},  // 10^4956
     {0xb3b8e2eda91a232e, 16493},  // 10^4984
 };
+// clang-format on
 
 }  // namespace pow10_table

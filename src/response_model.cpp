@@ -9,7 +9,9 @@ using Extended = long double;
 constexpr double pi = 3.141592653589793;
 
 // The squares are those of the power function with exponent 2.
-Extended square(Extended x) { return std::pow(x, 2.0L); }
+Extended square(Extended x) {
+    return std::pow(x, 2.0L);
+}
 
 }  // namespace
 

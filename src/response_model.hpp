@@ -19,10 +19,11 @@ inline constexpr double L = 0.1044;
 
 // The coefficients of the response, derived once from the component values.
 struct ResponseCoefficients {
-    double rcl;        // (R1 C) L: the w^2 term of both real parts
-    double rrc;        // (R2 R1) C: the w term of the numerator's imaginary part
-    double r_sum;      // R2 + R1: the constant term of the denominator's real part
-    double den_im_sq;  // ((R2 R1) C + L)^2: square of the w term of the denominator's imaginary part
+    double rcl;    // (R1 C) L: the w^2 term of both real parts
+    double rrc;    // (R2 R1) C: the w term of the numerator's imaginary part
+    double r_sum;  // R2 + R1: the constant term of the denominator's real part
+    double
+        den_im_sq;  // ((R2 R1) C + L)^2: square of the w term of the denominator's imaginary part
 };
 
 // The response at one frequency, in extended precision.

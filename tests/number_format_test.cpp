@@ -85,7 +85,8 @@ TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
         }
 #endif
         set_setting(c.setting);
-        EXPECT_EQ(exponent_digits_from_environment(), c.digits) << (c.setting ? c.setting : "unset");
+        EXPECT_EQ(exponent_digits_from_environment(), c.digits)
+            << (c.setting ? c.setting : "unset");
         EXPECT_EQ(std::string(format_number(2478970.376L).view()),
                   c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
     }
@@ -148,9 +149,11 @@ TEST(FormatNumber, ExactTiesRoundToEven) {
     std::uniform_int_distribution<int> six(100000, 999999);
     for (int x = 5; x <= 22; ++x) {
         for (int i = 0; i < 200; ++i) {
-            const long double tie = (six(rng) + 0.5L) * std::pow(10.0L, static_cast<long double>(x - 5));
+            const long double tie =
+                (six(rng) + 0.5L) * std::pow(10.0L, static_cast<long double>(x - 5));
             ASSERT_EQ(text(tie), reference_format(tie, 3)) << x;
-            ASSERT_EQ(text(std::nextafter(tie, 0.0L)), reference_format(std::nextafter(tie, 0.0L), 3));
+            ASSERT_EQ(text(std::nextafter(tie, 0.0L)),
+                      reference_format(std::nextafter(tie, 0.0L), 3));
         }
     }
     EXPECT_EQ(text(1000005000000000000.0L), "1e+018");

@@ -46,7 +46,9 @@ struct Reader {
     std::size_t consumed() const { return source.pos - (input->end - input->pos); }
 };
 
-std::string shown(const ReadResult& r) { return {r.text.bytes, r.text.size}; }
+std::string shown(const ReadResult& r) {
+    return {r.text.bytes, r.text.size};
+}
 
 struct Case {
     std::string input;
@@ -103,10 +105,17 @@ TEST(NumberReader, Rules) {
         {"nan", {}, S::not_a_number, "nan"},
         {"1\n2\n\n  abc def", {1, 2}, S::not_a_number, "abc", 4},
         {std::string("7 \0 8", 5), {7}, S::not_a_number, std::string("\0", 1)},
-        {"\xA0" "5", {}, S::not_a_number, "\xA0" "5"},
+        {"\xA0"
+         "5",
+         {},
+         S::not_a_number,
+         "\xA0"
+         "5"},
         {"1e400", {}, S::out_of_range, "1e400"},
         {"-1e400", {}, S::out_of_range, "-1e400"},
-        {"1.7976931348623157e308 1.7976931348623159e308", {1.7976931348623157e308}, S::out_of_range,
+        {"1.7976931348623157e308 1.7976931348623159e308",
+         {1.7976931348623157e308},
+         S::out_of_range,
          "1.7976931348623159e308"},
         {"1e-400 -1e-400", {0.0, -0.0}, S::end_of_input, ""},
         {"4.9e-324 2e-324", {4.9e-324, 0.0}, S::end_of_input, ""},
@@ -191,7 +200,8 @@ TEST(NumberReader, MatchesStreamExtraction) {
         }
         std::istringstream stream(text);
         stream.imbue(std::locale::classic());
-        Reader reader(text, trial % 2 == 0 ? std::size_t{1} << 20 : 1 + static_cast<std::size_t>(trial % 7));
+        Reader reader(
+            text, trial % 2 == 0 ? std::size_t{1} << 20 : 1 + static_cast<std::size_t>(trial % 7));
         for (;;) {
             double expected = 0;
             stream >> expected;
@@ -214,7 +224,8 @@ TEST(NumberReader, MatchesStreamExtraction) {
             ASSERT_EQ(std::signbit(got.value), std::signbit(expected)) << text;
             stream.clear();
             const auto position = stream.tellg();
-            ASSERT_EQ(reader.consumed(), position < 0 ? text.size() : static_cast<std::size_t>(position))
+            ASSERT_EQ(reader.consumed(),
+                      position < 0 ? text.size() : static_cast<std::size_t>(position))
                 << text;
         }
     }
@@ -239,8 +250,8 @@ TEST(NumberReader, MatchesStrtodOnPrintedNumbers) {
         std::snprintf(item, sizeof item, formats[format], precision, i % 2 ? v : -v);
         tokens.emplace_back(item);
     }
-    for (const char* t : {"9007199254740992", "9007199254740993", "9007199254740993e-22",
-                          "1e22", "1e23", "123456789012345678e-5", "1234567890123456789",
+    for (const char* t : {"9007199254740992", "9007199254740993", "9007199254740993e-22", "1e22",
+                          "1e23", "123456789012345678e-5", "1234567890123456789",
                           "12345678901234567890", "0.0000000000000000000000123", "4.9e-324"}) {
         tokens.emplace_back(t);
     }

@@ -12,13 +12,16 @@ unsigned short control_word() {
     return control;
 }
 
-void set_control_word(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+void set_control_word(unsigned short control) {
+    __asm__ volatile("fldcw %0" : : "m"(control));
+}
 
 // A process may start with the x87 unit at 53-bit precision (as some Windows
 // runtimes leave it) or another rounding mode; the results must not depend on it.
 TEST(Platform, SetsExtendedPrecisionAndRoundToNearest) {
     const unsigned short saved = control_word();
-    const unsigned short starts[] = {0x027F, 0x0E7F, 0x007F, 0x037F};  // 53-bit, truncating, 24-bit, default
+    const unsigned short starts[] = {0x027F, 0x0E7F, 0x007F,
+                                     0x037F};  // 53-bit, truncating, 24-bit, default
     for (const unsigned short start : starts) {
         set_control_word(start);
         prepare_process();

@@ -41,10 +41,12 @@ inline std::string reference_format(long double value, int min_exponent_digits) 
 
 // An x87 extended value from its fields: sign, 15-bit biased exponent and the
 // 64-bit significand with its explicit integer bit.
-inline long double make_extended(bool negative, unsigned biased_exponent, std::uint64_t significand) {
+inline long double make_extended(bool negative, unsigned biased_exponent,
+                                 std::uint64_t significand) {
     unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &significand, 8);
-    const auto top = static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | (biased_exponent & 0x7FFFu));
+    const auto top =
+        static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | (biased_exponent & 0x7FFFu));
     std::memcpy(bytes + 8, &top, 2);
     long double value;
     std::memcpy(&value, bytes, sizeof value);

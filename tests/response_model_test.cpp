@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string text(long double value) { return std::string(format_number(value, 3).view()); }
+std::string text(long double value) {
+    return std::string(format_number(value, 3).view());
+}
 
 TEST(ResponseModel, Coefficients) {
     // The platform's power function must give the correctly rounded 10^-7.
