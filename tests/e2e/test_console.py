@@ -216,6 +216,59 @@ class Failures(unittest.TestCase):
                     self.assertEqual(r.stdout[:20], run(b" ".join(good)).stdout[:20])
 
 
+class Faults(unittest.TestCase):
+    """Hostile input and broken streams: never a crash, a hang or a false success."""
+
+    def test_ten_million_digit_tokens(self):
+        digits = 10_000_000
+        r = run(b"1" + b"0" * digits)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.replace(b"\r\n", b"\n"),
+                         b'freqresp: line 1: out of range: "1' + b"0" * 39 + b'"\n')
+        r = run(b"0." + b"0" * digits + b"1 1")
+        self.assertEqual(r.stdout, lines("39648.8", "255348", "0.394047",
+                                         "11870.5", "657860", "0.134328"))
+        self.assertEqual(r.returncode, 0)
+        r = run(b"1" + b"0" * digits + b"e-" + str(digits).encode())
+        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328"))
+
+    def test_random_bytes(self):
+        for seed in range(4):
+            data = random.Random(seed).randbytes(1 << 20)
+            with self.subTest(seed=seed):
+                r = run(data)
+                self.assertIn(r.returncode, (0, 1))  # never a signal
+                if r.returncode == 1:
+                    self.assertTrue(r.stderr.startswith(b"freqresp: line "), r.stderr[:80])
+                    self.assertEqual(r.stderr.count(b"\n"), 1)
+                self.assertEqual(r.stdout.count(NEWLINE) % 3, 0)
+
+    def test_input_closed_in_the_middle_of_a_number(self):
+        for data, status, out in [(b"12.5", 0, 3), (b"1 12e", 1, 3), (b"1 -", 1, 3)]:
+            with self.subTest(data=data):
+                p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+                stdout, _ = p.communicate(data, timeout=60)
+                self.assertEqual(p.returncode, status)
+                self.assertEqual(stdout.count(NEWLINE), out)
+
+    @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind needs standard error itself")
+    def test_standard_error_closed(self):
+        # With nowhere to report, the failure still shows in the status.
+        for data, full in [(b"1 abc", False), (b"1 2", True)]:
+            with self.subTest(data=data, full=full):
+                out = open("/dev/full", "wb") if full else subprocess.PIPE
+                try:
+                    p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=out,
+                                         stderr=subprocess.DEVNULL,
+                                         preexec_fn=lambda: os.close(2))
+                    p.communicate(data, timeout=60)
+                finally:
+                    if full:
+                        out.close()
+                self.assertEqual(p.returncode, 1)
+
+
 def random_number(rng):
     """A random frequency in one of many written forms."""
     kind = rng.randrange(6)
