@@ -9,14 +9,18 @@ import pathlib
 
 STEP = 28
 BITS = 64
+RECIPROCALS = 40
 A_MIN, A_MAX = -178, 178
 
 
 def entry(a):
     if a >= 0:
-        num, den = 10 ** (STEP * a), 1
-    else:
-        num, den = 1, 10 ** (-STEP * a)
+        return entry_of(10 ** (STEP * a), 1)
+    return entry_of(1, 10 ** (-STEP * a))
+
+
+def entry_of(num, den):
+    """num / den as a BITS-bit mantissa, rounded to nearest, and its exponent."""
     # Find E with 2^127 <= num / den / 2^E < 2^128.
     e = num.bit_length() - den.bit_length() - BITS
     while True:
@@ -62,6 +66,12 @@ def main():
     for a in range(A_MIN, A_MAX + 1):
         q, e = entry(a)
         lines.append(f"    {{0x{q:016x}, {e}}},  // 10^{STEP * a}")
+    lines += ["};", "", "// 10^-i ~= mantissa * 2^exponent for i = 1 .. %d: the scales of values" % RECIPROCALS,
+              "// from 10^5 to 10^45, one multiplication away.",
+              "inline constexpr Entry reciprocals[] = {"]
+    for i in range(1, RECIPROCALS + 1):
+        q, e = entry_of(1, 10 ** i)
+        lines.append(f"    {{0x{q:016x}, {e}}},  // 10^-{i}")
     lines += ["};", "// clang-format on", "", "}  // namespace pow10_table", ""]
     out = pathlib.Path(__file__).resolve().parent.parent / "src" / "pow10_table.hpp"
     out.write_text("\n".join(lines))

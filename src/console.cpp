@@ -84,8 +84,8 @@ void report_write_failure() {
 }
 
 // One number and its line feed, in one write.
-bool write_line(long double value) {
-    NumberText line = format_number(value);
+bool write_line(long double value, int exponent_digits) {
+    NumberText line = format_number(value, exponent_digits);
     line.bytes[line.size++] = '\n';
     return write_all(1, line.bytes, line.size);
 }
@@ -95,6 +95,11 @@ bool write_line(long double value) {
 int main() {
     prepare_process();
     const ResponseCoefficients coefficients = make_coefficients();
+    // The environment of a running process changes only by its own hand, and
+    // this one never changes it: the setting read now holds for every number.
+    // (Scanning the environment for each of millions of numbers would cost
+    // more than all the formatting.)
+    const int exponent_digits = exponent_digits_from_environment();
     static InputBuffer input;  // 64 KiB: kept off the stack
     input.source = {read_standard_input, nullptr};
     for (;;) {
@@ -107,8 +112,9 @@ int main() {
             return 1;
         }
         const ResponseValues values = evaluate_response(coefficients, read.value);
-        if (!write_line(values.num_mag_sq) || !write_line(values.den_mag_sq) ||
-            !write_line(values.gain)) {
+        if (!write_line(values.num_mag_sq, exponent_digits) ||
+            !write_line(values.den_mag_sq, exponent_digits) ||
+            !write_line(values.gain, exponent_digits)) {
             report_write_failure();
             return 1;
         }

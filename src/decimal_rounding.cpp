@@ -1,6 +1,7 @@
 #include "decimal_rounding.hpp"
 
 #include <bit>
+#include <iterator>
 
 #include "big_quotient.hpp"
 #include "extended_bits.hpp"
@@ -16,8 +17,7 @@ struct Binary {
     int exponent;
 };
 
-Binary decompose(long double value) {
-    const ExtendedBits bits = extended_bits(value);
+Binary decompose(ExtendedBits bits) {
     if (bits.biased_exponent == 0) {  // subnormal: significand * 2^(1 - 16383 - 63)
         const int shift = std::countl_zero(bits.significand);
         return {bits.significand << shift, -16445 - shift};
@@ -49,8 +49,31 @@ struct Approximation {
     std::uint64_t fraction;
 };
 
+// The integer part and 64 fraction bits of p / 2^shift, for a quotient below
+// 2^24 and shift < 128.
+Approximation split(u128 p, int shift) {
+    if (shift < 64) {  // p < 2^(shift + 24): room to move the point up
+        p <<= 64 - shift;
+        shift = 64;
+    }
+    return {static_cast<std::uint64_t>(p >> shift), static_cast<std::uint64_t>(p >> (shift - 64))};
+}
+
 Approximation approximate_quotient(Binary v, int k) {
-    // 10^-k = 5^b * 2^b * 10^(28a), with 0 <= b < 28.
+    // Values from 10^-22 to 10^5: value * 10^-k = significand * 5^-k * 2^(exponent - k),
+    // exact in one product under 2^127.
+    if (k <= 0 && k > -pow10_table::step) {
+        const u128 p = static_cast<u128>(v.significand) * pow5_table[-k];
+        return split(p, k - v.exponent);
+    }
+    // Values from 10^5 to 10^45: one product with a rounded 10^-k.
+    if (k > 0 && k <= static_cast<int>(std::size(pow10_table::reciprocals))) {
+        const pow10_table::Entry& r = pow10_table::reciprocals[k - 1];
+        const u128 p = static_cast<u128>(v.significand) * r.mantissa;
+        return split(p, -(v.exponent + r.exponent));
+    }
+
+    // Everything else: 10^-k = 5^b * 2^b * 10^(28a), with 0 <= b < 28.
     constexpr int bias = 200 * pow10_table::step;  // keeps the division on non-negative numbers
     const int a = (bias - k) / pow10_table::step - 200;
     const int b = -k - a * pow10_table::step;
@@ -102,7 +125,11 @@ int initial_scale(Binary v) {
 }  // namespace
 
 SixDigits round_six_digits(long double value) {
-    const Binary v = decompose(value);
+    return round_six_digits(extended_bits(value));
+}
+
+SixDigits round_six_digits(ExtendedBits bits) {
+    const Binary v = decompose(bits);
     int k = initial_scale(v);
     Approximation q = approximate_quotient(v, k);
     if (q.integer < digits_min) {
@@ -125,7 +152,7 @@ SixDigits round_six_digits(long double value) {
 }
 
 SixDigits round_six_digits_exact(long double value) {
-    const Binary v = decompose(value);
+    const Binary v = decompose(extended_bits(value));
     int k = initial_scale(v);
     ScaledQuotient q = exact_scaled_quotient(v.significand, v.exponent, k);
     if (q.quotient < digits_min) {

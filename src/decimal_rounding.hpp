@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "extended_bits.hpp"
+
 // A positive value rounded to six significant decimal digits:
 // digits * 10^(exponent - 5), with 100000 <= digits <= 999999, so that
 // exponent is the power of ten of the first digit.
@@ -15,6 +17,10 @@ struct SixDigits {
 // Fast: scales with a 192-bit product and falls back to exact big-integer
 // arithmetic only when the result lies too close to a tie to decide.
 SixDigits round_six_digits(long double value);
+
+// The same for the magnitude of a finite nonzero value given by its fields
+// (the sign is ignored), sparing a round trip through the x87 unit.
+SixDigits round_six_digits(ExtendedBits bits);
 
 // The same result by exact big-integer arithmetic alone; slow, for checking.
 SixDigits round_six_digits_exact(long double value);

@@ -44,7 +44,7 @@ void put_exponent(NumberText& out, int x, int min_digits) {
 }
 
 // min_exponent_digits 0: look the setting up, only where an exponent is written.
-NumberText format(long double value, int min_exponent_digits) {
+[[gnu::always_inline]] inline NumberText format(long double value, int min_exponent_digits) {
     NumberText out;
     out.size = 0;
     const ExtendedBits bits = extended_bits(value);
@@ -64,7 +64,7 @@ NumberText format(long double value, int min_exponent_digits) {
         return out;
     }
 
-    const SixDigits rounded = round_six_digits(bits.negative ? -value : value);
+    const SixDigits rounded = round_six_digits(bits);
     char d[6];
     const unsigned high = rounded.digits / 10000;
     const unsigned low = rounded.digits % 10000;
