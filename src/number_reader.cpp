@@ -10,23 +10,29 @@ namespace {
 
 constexpr int end_of_input = -1;
 
+// Refills the empty buffer; the next byte, or end_of_input.
+[[gnu::noinline]] int refill(InputBuffer& in) {
+    if (in.at_end || in.read_failed) {
+        return end_of_input;
+    }
+    long got = 0;
+    do {
+        got = in.source.read(in.source.context, in.bytes, sizeof in.bytes);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        (got == 0 ? in.at_end : in.read_failed) = true;
+        in.error = got == 0 ? 0 : errno;
+        return end_of_input;
+    }
+    in.pos = 0;
+    in.end = static_cast<std::size_t>(got);
+    return static_cast<unsigned char>(in.bytes[0]);
+}
+
 // The next byte without consuming it, or end_of_input.
-int peek_byte(InputBuffer& in) {
-    if (in.pos == in.end) {
-        if (in.at_end || in.read_failed) {
-            return end_of_input;
-        }
-        long got = 0;
-        do {
-            got = in.source.read(in.source.context, in.bytes, sizeof in.bytes);
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            (got == 0 ? in.at_end : in.read_failed) = true;
-            in.error = got == 0 ? 0 : errno;
-            return end_of_input;
-        }
-        in.pos = 0;
-        in.end = static_cast<std::size_t>(got);
+inline int peek_byte(InputBuffer& in) {
+    if (in.pos == in.end) [[unlikely]] {
+        return refill(in);
     }
     return static_cast<unsigned char>(in.bytes[in.pos]);
 }
