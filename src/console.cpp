@@ -26,10 +26,10 @@ struct Message {
             }
         }
     }
-    void add_number(long n) {
+    void add_number(long long n) {
         char digits[24];
         int count = 0;
-        unsigned long rest = static_cast<unsigned long>(n);
+        auto rest = static_cast<unsigned long long>(n);
         do {
             digits[count++] = static_cast<char>('0' + rest % 10);
             rest /= 10;

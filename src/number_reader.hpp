@@ -20,7 +20,7 @@ struct InputBuffer {
     bool at_end = false;       // the source has reported the end of input
     bool read_failed = false;  // the source has reported an error
     int error = 0;             // errno of that error
-    long line = 1;             // one more than the line feeds consumed
+    long long line = 1;        // one more than the line feeds consumed
     char bytes[1 << 16];
 };
 
@@ -42,7 +42,7 @@ struct TokenText {
 struct ReadResult {
     ReadStatus status;
     double value;    // the number, when status is number
-    long line;       // the line on which the number (or failure) began
+    long long line;  // the line on which the number (or failure) began
     TokenText text;  // the offending text, when status is not_a_number or out_of_range
 };
 

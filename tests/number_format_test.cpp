@@ -161,8 +161,18 @@ TEST(FormatNumber, ExactTiesRoundToEven) {
     EXPECT_EQ(text(std::nextafter(1000005000000000000.0L, 2e18L)), "1.00001e+018");
 }
 
-// The exact path alone agrees with the fast one and with the C library.
+// The exact path alone agrees with the fast one and with the C library,
+// the extremes of the format included.
 TEST(RoundSixDigits, ExactPathMatchesFastPath) {
+    for (const long double v :
+         {std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
+          std::numeric_limits<long double>::denorm_min(), 999999.5L, 1e-5L, 1e6L}) {
+        const SixDigits exact = round_six_digits_exact(v);
+        const SixDigits fast = round_six_digits(v);
+        EXPECT_EQ(exact.digits, fast.digits);
+        EXPECT_EQ(exact.exponent, fast.exponent);
+        EXPECT_EQ(text(v), reference_format(v, 3));
+    }
     std::mt19937_64 rng(11);
     for (int i = 0; i < 20'000; ++i) {
         const long double v = std::fabs(random_extended(rng));

@@ -55,7 +55,7 @@ struct Case {
     std::vector<double> values;  // the numbers read, in order
     ReadStatus last;             // the status after them
     std::string text;            // the offending text of a failure
-    long line = 1;               // the line of the last result
+    long long line = 1;          // the line of the last result
 };
 
 void check(const Case& c, std::size_t chunk) {
