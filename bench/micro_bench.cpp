@@ -44,17 +44,11 @@ std::vector<long double> typical_values() {
     return values;
 }
 
-// As the program formats: the exponent setting read once, passed in.
-void format_number_all(benchmark::State& state) {
-    const auto values = extended_values();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(format_number(values[i++ % values.size()], 3));
-    }
-}
+using Values = std::vector<long double> (*)();
 
-void format_number_typical(benchmark::State& state) {
-    const auto values = typical_values();
+// As the program formats: the exponent setting read once, passed in.
+void format_number_given(benchmark::State& state, Values make) {
+    const auto values = make();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(format_number(values[i++ % values.size()], 3));
@@ -62,8 +56,8 @@ void format_number_typical(benchmark::State& state) {
 }
 
 // With the environment looked up on every call, where an exponent is written.
-void format_number_lookup_typical(benchmark::State& state) {
-    const auto values = typical_values();
+void format_number_lookup(benchmark::State& state, Values make) {
+    const auto values = make();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(format_number(values[i++ % values.size()]));
@@ -76,18 +70,8 @@ void getenv_lookup(benchmark::State& state) {
     }
 }
 
-void printf_Le_all(benchmark::State& state) {
-    const auto values = extended_values();
-    char text[64];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::snprintf(text, sizeof text, "%.5Le", values[i++ % values.size()]);
-        benchmark::DoNotOptimize(text);
-    }
-}
-
-void printf_Le_typical(benchmark::State& state) {
-    const auto values = typical_values();
+void printf_Le(benchmark::State& state, Values make) {
+    const auto values = make();
     char text[64];
     std::size_t i = 0;
     for (auto _ : state) {
@@ -187,11 +171,11 @@ public:
 
 }  // namespace
 
-BENCHMARK(format_number_all);
-BENCHMARK(printf_Le_all);
-BENCHMARK(format_number_typical);
-BENCHMARK(printf_Le_typical);
-BENCHMARK(format_number_lookup_typical);
+BENCHMARK_CAPTURE(format_number_given, all, extended_values);
+BENCHMARK_CAPTURE(printf_Le, all, extended_values);
+BENCHMARK_CAPTURE(format_number_given, typical, typical_values);
+BENCHMARK_CAPTURE(printf_Le, typical, typical_values);
+BENCHMARK_CAPTURE(format_number_lookup, typical, typical_values);
 BENCHMARK(getenv_lookup);
 BENCHMARK(read_number_buffer);
 BENCHMARK(strtod_buffer);
@@ -210,9 +194,9 @@ int main(int argc, char** argv) {
         }
     };
     std::printf("\n");
-    ratio("printf_Le_all", "format_number_all", "(goal: at least 8x)");
-    ratio("printf_Le_typical", "format_number_typical", "(goal: at least 8x)");
-    ratio("printf_Le_typical", "format_number_lookup_typical", "(environment read per call)");
+    ratio("printf_Le/all", "format_number_given/all", "(goal: at least 8x)");
+    ratio("printf_Le/typical", "format_number_given/typical", "(goal: at least 8x)");
+    ratio("printf_Le/typical", "format_number_lookup/typical", "(environment read per call)");
     ratio("strtod_buffer", "read_number_buffer", "");
     benchmark::Shutdown();
     return 0;
