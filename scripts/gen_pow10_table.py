@@ -67,7 +67,7 @@ def main():
         q, e = entry(a)
         lines.append(f"    {{0x{q:016x}, {e}}},  // 10^{STEP * a}")
     lines += ["};", "", "// 10^-i ~= mantissa * 2^exponent for i = 1 .. %d: the scales of values" % RECIPROCALS,
-              "// from 10^5 to 10^45, one multiplication away.",
+              "// from 10^6 to 10^46, one multiplication away.",
               "inline constexpr Entry reciprocals[] = {"]
     for i in range(1, RECIPROCALS + 1):
         q, e = entry_of(1, 10 ** i)

@@ -60,13 +60,13 @@ Approximation split(u128 p, int shift) {
 }
 
 Approximation approximate_quotient(Binary v, int k) {
-    // Values from 10^-22 to 10^5: value * 10^-k = significand * 5^-k * 2^(exponent - k),
+    // Values from 10^-22 to 10^6: value * 10^-k = significand * 5^-k * 2^(exponent - k),
     // exact in one product under 2^127.
     if (k <= 0 && k > -pow10_table::step) {
         const u128 p = static_cast<u128>(v.significand) * pow5_table[-k];
         return split(p, k - v.exponent);
     }
-    // Values from 10^5 to 10^45: one product with a rounded 10^-k.
+    // Values from 10^6 to 10^46: one product with a rounded 10^-k.
     if (k > 0 && k <= static_cast<int>(std::size(pow10_table::reciprocals))) {
         const pow10_table::Entry& r = pow10_table::reciprocals[k - 1];
         const u128 p = static_cast<u128>(v.significand) * r.mantissa;
@@ -88,9 +88,9 @@ Approximation approximate_quotient(Binary v, int k) {
                                 static_cast<std::uint64_t>(mid),
                                 static_cast<std::uint64_t>((mid >> 64) + (high_product >> 64)), 0};
 
-    // The quotient is w / 2^point. Its integer part has at most 24 bits and
-    // the point lies between bits 102 and 190, so the 128 bits of w from
-    // point - 64 up hold the integer part and 64 bits of the fraction.
+    // The quotient is w / 2^point. Its integer part has 14 to 24 bits and
+    // w < 2^191, so the point lies between bits 102 and 178, and the 128 bits
+    // of w from point - 64 up hold the integer part and 64 bits of fraction.
     const int low = -(v.exponent + b + big.exponent) - 64;
     const int word = low / 64;
     const int offset = low % 64;

@@ -378,7 +378,7 @@ inline constexpr Entry entries[] = {
 };
 
 // 10^-i ~= mantissa * 2^exponent for i = 1 .. 40: the scales of values
-// from 10^5 to 10^45, one multiplication away.
+// from 10^6 to 10^46, one multiplication away.
 inline constexpr Entry reciprocals[] = {
     {0xcccccccccccccccd, -67},  // 10^-1
     {0xa3d70a3d70a3d70a, -70},  // 10^-2
