@@ -269,6 +269,19 @@ class Faults(unittest.TestCase):
                 self.assertEqual(p.returncode, 1)
 
 
+class ReadErrors(unittest.TestCase):
+    @unittest.skipIf(EMULATOR, "a directory as standard input is a POSIX case")
+    def test_unreadable_input(self):
+        directory = os.open("/", os.O_RDONLY)
+        try:
+            r = subprocess.run(PROGRAM, stdin=directory, capture_output=True, timeout=60)
+        finally:
+            os.close(directory)
+        self.assertEqual(r.returncode, 1)
+        self.assertTrue(r.stderr.startswith(b"freqresp: cannot read input: "), r.stderr)
+        self.assertEqual(r.stdout, b"")
+
+
 def random_number(rng):
     """A random frequency in one of many written forms."""
     kind = rng.randrange(6)
