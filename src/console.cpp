@@ -84,8 +84,8 @@ void report_write_failure() {
 }
 
 // One number and its line feed, in one write.
-bool write_line(long double value, int exponent_digits) {
-    NumberText line = format_number(value, exponent_digits);
+bool write_line(const long double& value, int exponent_digits) {
+    NumberText line = format_number(extended_bits(value), exponent_digits);
     line.bytes[line.size++] = '\n';
     return write_all(1, line.bytes, line.size);
 }

@@ -100,16 +100,20 @@ Approximation approximate_quotient(Binary v, int k) {
     return {static_cast<std::uint64_t>(window >> 64), static_cast<std::uint64_t>(window)};
 }
 
-// Rounds digits + fraction, where the fraction's side of 1/2 is half_order.
-SixDigits finish(std::uint32_t digits, int half_order, int k) {
-    if (half_order > 0 || (half_order == 0 && (digits & 1) != 0)) {
-        ++digits;
-    }
-    if (digits > digits_max) {  // 999999.5 and up, or a hair from 10^6 after the scale moved
+// The rounded digits at scale k, where rounding up may have reached 10^6
+// (999999.5 and up, or a hair from 10^6 after the scale moved).
+SixDigits carry(std::uint32_t digits, int k) {
+    if (digits > digits_max) {
         digits /= 10;
         ++k;
     }
     return {digits, k + 5};
+}
+
+// Rounds digits + fraction, where the fraction's side of 1/2 is half_order.
+SixDigits finish(std::uint32_t digits, int half_order, int k) {
+    const bool up = half_order > 0 || (half_order == 0 && (digits & 1) != 0);
+    return carry(digits + (up ? 1 : 0), k);
 }
 
 // The scale k = X - 5, with X the power of ten of the first digit estimated
@@ -137,18 +141,17 @@ SixDigits round_six_digits(ExtendedBits bits) {
     } else if (q.integer > digits_max) {
         q = approximate_quotient(v, ++k);
     }
-    // Outside the approximation's error around the tie the answer is settled;
-    // inside it (about one value in 2^38) the exact quotient decides.
+    // Outside the approximation's error around the tie the answer is settled
+    // (without a branch: up or down is a coin toss to the predictor); inside
+    // it, about one value in 2^38, the exact quotient decides.
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
     constexpr std::uint64_t margin = std::uint64_t{1} << 26;  // 2^-38
-    if (q.fraction >= half + margin) {
-        return finish(static_cast<std::uint32_t>(q.integer), 1, k);
+    if (q.fraction - (half - margin) < 2 * margin) [[unlikely]] {
+        const ScaledQuotient exact = exact_scaled_quotient(v.significand, v.exponent, k);
+        return finish(exact.quotient, exact.half_order, k);
     }
-    if (q.fraction < half - margin) {
-        return finish(static_cast<std::uint32_t>(q.integer), -1, k);
-    }
-    const ScaledQuotient exact = exact_scaled_quotient(v.significand, v.exponent, k);
-    return finish(exact.quotient, exact.half_order, k);
+    const auto up = static_cast<std::uint32_t>(q.fraction >= half);
+    return carry(static_cast<std::uint32_t>(q.integer) + up, k);
 }
 
 SixDigits round_six_digits_exact(long double value) {

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <string_view>
 
-// The printed text of one number, held in place.
+#include "extended_bits.hpp"
+
+// The printed text of one number, held in place: at most 14 bytes, with room
+// behind them (for a line end, and for the formatter's 8-byte copies).
 struct NumberText {
     char bytes[24];
     std::size_t size;
@@ -18,6 +21,9 @@ struct NumberText {
 // min_exponent_digits digits (2 or 3). Zero gives "0", infinities "inf" and
 // "-inf", a NaN "nan". The text never depends on the locale.
 NumberText format_number(long double value, int min_exponent_digits);
+
+// The same for a value given by its fields, read straight from memory.
+NumberText format_number(ExtendedBits value, int min_exponent_digits);
 
 // As above, with the minimum exponent digits looked up afresh in the
 // environment on every call (see exponent_digits_from_environment).

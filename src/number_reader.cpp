@@ -195,28 +195,24 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     if (*p == '+' || *p == '-') {
         ++p;
     }
-    bool digit = false;
-    bool point = false;
+    // Digits, then at most one point and more digits; at most 19 digits fit
+    // the mantissa (leading zeros included, which keeps the count simple).
     std::uint64_t mantissa = 0;
-    int digits = 0;  // significant digits in mantissa
-    int scale = 0;   // decimal places taken into mantissa
-    for (; p != end; ++p) {
-        if (is_digit(*p)) {
-            digit = true;
-            if (mantissa != 0 || *p != '0') {
-                ++digits;
-            }
-            if (digits <= 19) {
-                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-                scale += point ? 1 : 0;
-            }
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const char* const digits_begin = p;
+    for (; p != end && is_digit(*p); ++p) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (!digit) {
+    std::ptrdiff_t digits = p - digits_begin;
+    std::ptrdiff_t scale = 0;  // digits after the point
+    if (p != end && *p == '.') {
+        const char* const fraction_begin = ++p;
+        for (; p != end && is_digit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        }
+        scale = p - fraction_begin;
+        digits += scale;
+    }
+    if (digits == 0) {
         return false;
     }
     int exponent = 0;
@@ -244,7 +240,7 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         return false;  // the number may go on past the buffer, or is long
     }
 #if FLT_EVAL_METHOD == 0
-    const int power = exponent - scale;
+    const std::ptrdiff_t power = exponent - scale;
     if (exponent_small && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
         power <= 22) {
         const double m = static_cast<double>(mantissa);
