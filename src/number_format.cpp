@@ -8,6 +8,8 @@
 #include "decimal_rounding.hpp"
 #include "extended_bits.hpp"
 
+static_assert(std::endian::native == std::endian::little, "the digits are laid out in words");
+
 namespace {
 
 constexpr char digit_pairs[] =
@@ -24,12 +26,19 @@ void put(NumberText& out, const char* text, std::size_t size) {
     out.size += size;
 }
 
-// Appends the first size (at most 8) bytes of text, which has 8 bytes to
-// read, by one 8-byte copy; the bytes past size land in the room NumberText
+// Appends the first size (at most 8) bytes of text, held little-endian in a
+// word, by one 8-byte store; the bytes past size land in the room NumberText
 // keeps behind the text and are overwritten or ignored.
-void put_short(NumberText& out, const char* text, std::size_t size) {
-    std::memcpy(out.bytes + out.size, text, 8);
+void put_word(NumberText& out, std::uint64_t text, std::size_t size) {
+    std::memcpy(out.bytes + out.size, &text, sizeof text);
     out.size += size;
+}
+
+// The two digits of n < 100 as two little-endian bytes.
+std::uint64_t pair_bits(unsigned n) {
+    std::uint16_t pair = 0;
+    std::memcpy(&pair, digit_pairs + std::size_t{2} * n, 2);
+    return pair;
 }
 
 // e, the sign, and |x| with at least min_digits digits (x has at most four).
@@ -73,35 +82,33 @@ void put_exponent(NumberText& out, int x, int min_digits) {
     }
 
     const SixDigits rounded = round_six_digits(bits);
-    char d[16] = {0, 0, 0, 0, 0, 0, '0', '0'};  // six digits, room to read 8 from any
-    const unsigned high = rounded.digits / 10000;
+    // The six digits as the low bytes of a word, '0' in the two above: kept
+    // in a register, so that no load waits on the stores of the digits.
     const unsigned low = rounded.digits % 10000;
-    put_pair(d, high);
-    put_pair(d + 2, low / 100);
-    put_pair(d + 4, low % 100);
-    // The digits up to the last nonzero one: the highest byte of the
-    // little-endian word that is not '0' (the first digit never is).
-    std::uint64_t word = 0;
-    std::memcpy(&word, d, sizeof word);
-    word ^= 0x3030303030303030;
-    const auto significant = static_cast<std::size_t>((63 - std::countl_zero(word)) / 8 + 1);
+    const std::uint64_t digits = pair_bits(rounded.digits / 10000) | pair_bits(low / 100) << 16 |
+                                 pair_bits(low % 100) << 32 | std::uint64_t{0x3030} << 48;
+    // The digits up to the last nonzero one: the highest byte that is not
+    // '0' (the first digit never is).
+    const auto significant =
+        static_cast<std::size_t>((63 - std::countl_zero(digits ^ 0x3030303030303030)) / 8 + 1);
 
     const int x = rounded.exponent;
     if (x >= 0 && x <= 5) {  // ddd.ddd: x + 1 digits before the point
         const std::size_t whole = static_cast<std::size_t>(x) + 1;
-        put_short(out, d, whole);
+        put_word(out, digits, whole);
         if (significant > whole) {
             out.bytes[out.size++] = '.';
-            put_short(out, d + whole, significant - whole);
+            put_word(out, digits >> (8 * whole), significant - whole);
         }
-    } else if (x >= -4 && x < 0) {  // 0.000ddd
-        put_short(out, "0.000\0\0", static_cast<std::size_t>(1 - x));
-        put_short(out, d, significant);
+    } else if (x >= -4 && x < 0) {                       // 0.000ddd
+        constexpr std::uint64_t zeros = 0x303030302E30;  // "0.0000", little-endian
+        put_word(out, zeros, static_cast<std::size_t>(1 - x));
+        put_word(out, digits, significant);
     } else {  // d.ddddde+xxx
-        out.bytes[out.size++] = d[0];
+        out.bytes[out.size++] = static_cast<char>(digits);
         if (significant > 1) {
             out.bytes[out.size++] = '.';
-            put_short(out, d + 1, significant - 1);
+            put_word(out, digits >> 8, significant - 1);
         }
         if (min_exponent_digits == 0) {
             min_exponent_digits = exponent_digits_from_environment();
