@@ -65,7 +65,11 @@ void put_exponent(NumberText& out, int x, int min_digits) {
 [[gnu::always_inline]] inline NumberText format(ExtendedBits bits, int min_exponent_digits) {
     NumberText out;
     out.size = 0;
-    if (bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) {
+    // NaNs, and the encodings the x87 unit itself refuses as invalid (a
+    // nonzero exponent without the integer bit), print as "nan".
+    const bool integer_bit = (bits.significand >> 63) != 0;
+    if ((bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) ||
+        (bits.biased_exponent != 0 && !integer_bit)) {
         put(out, "nan", 3);
         return out;
     }

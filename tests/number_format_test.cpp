@@ -71,6 +71,15 @@ TEST(FormatNumber, DesignExamples) {
     }
 }
 
+// Encodings arithmetic never makes: a pseudo-denormal is the value it
+// stands for; an unnormal, which the x87 unit refuses, prints as nan.
+TEST(FormatNumber, NonCanonicalEncodings) {
+    EXPECT_EQ(text(make_extended(false, 0, std::uint64_t{1} << 63)), "3.3621e-4932");
+    EXPECT_EQ(text(make_extended(true, 0, 0xC000000000000000)), "-5.04315e-4932");
+    EXPECT_EQ(text(make_extended(false, 16383, 0x4000000000000000)), "nan");
+    EXPECT_EQ(text(make_extended(false, 0x7FFF, 0)), "nan");
+}
+
 TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
     struct Case {
         const char* setting;  // nullptr: unset
