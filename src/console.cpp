@@ -83,7 +83,8 @@ void report_write_failure() {
     message.send();
 }
 
-// One number and its line feed, in one write.
+// One number and its line feed, in one write. The value is read from memory
+// as its fields (by reference: a copy would go through the x87 unit).
 bool write_line(const long double& value, int exponent_digits) {
     NumberText line = format_number(extended_bits(value), exponent_digits);
     line.bytes[line.size++] = '\n';
