@@ -93,8 +93,8 @@ void put_exponent(NumberText& out, int x, int min_digits) {
                                  pair_bits(low % 100) << 32 | std::uint64_t{0x3030} << 48;
     // The digits up to the last nonzero one: the highest byte that is not
     // '0' (the first digit never is).
-    const auto significant =
-        static_cast<std::size_t>((63 - std::countl_zero(digits ^ 0x3030303030303030)) / 8 + 1);
+    const int last = (63 - std::countl_zero(digits ^ 0x3030303030303030)) / 8;
+    const std::size_t significant = static_cast<std::size_t>(last) + 1;
 
     const int x = rounded.exponent;
     if (x >= 0 && x <= 5) {  // ddd.ddd: x + 1 digits before the point
