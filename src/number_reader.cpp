@@ -187,9 +187,12 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 // exponent converts with one correctly rounded double multiplication or
 // division of two exact values; anything else goes to from_chars.
 bool read_in_buffer(InputBuffer& in, double& value) {
+    // A longer number goes to the general path; the scan stops one byte past
+    // this length, so a long token is not read twice over the whole buffer.
     constexpr std::ptrdiff_t longest = 64;
     const char* const begin = in.bytes + in.pos;
-    const char* const end = in.bytes + in.end;
+    const bool whole_buffer = static_cast<std::ptrdiff_t>(in.end - in.pos) <= longest;
+    const char* const end = whole_buffer ? in.bytes + in.end : begin + longest + 1;
     const char* p = begin;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-') {
@@ -236,7 +239,7 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         }
         exponent = exponent_negative ? -exponent : exponent;
     }
-    if ((p == end && !in.at_end) || p - begin > longest) {
+    if (p == end && !(whole_buffer && in.at_end)) {
         return false;  // the number may go on past the buffer, or is long
     }
 #if FLT_EVAL_METHOD == 0
