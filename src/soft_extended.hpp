@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -215,7 +216,7 @@ inline std::int64_t floor_to_int(double x) {
 
 // The quotient (high:low) / divisor and its remainder, exactly, for a divisor
 // with its top bit set and high below it, so that the quotient fits in 64
-// bits. Two estimates in double arithmetic, the second from the exact
+// bits, in portable C++. Two estimates in double arithmetic, the second from the exact
 // remainder of the first, land on the quotient but where the remainder is
 // within about 2^-38 of a multiple of the divisor; the exact remainder then
 // decides the last step.
@@ -224,7 +225,7 @@ struct Division {
     u64 remainder;
 };
 
-inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
+inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
     const double scale = 1.0 / approximate(divisor);  // about 2^-64
     const double first = approximate(high) * (18446744073709551616.0 * scale);
     u64 q = first >= 18446744073709551616.0 ? ~u64{0} : truncate_to_u64(first);
@@ -247,6 +248,20 @@ inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
         rem_low -= divisor;
     }
     return {q, rem_low};
+}
+
+// The same, by the processor's own 128-by-64-bit division where it has one
+// (x86-64), else by the portable form. The two give the same words for all
+// inputs that meet the conditions.
+inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
+#if defined(__x86_64__)
+    u64 quotient = 0;
+    u64 remainder = 0;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor));
+    return {quotient, remainder};
+#else
+    return divide_128_by_64_portable(high, low, divisor);
+#endif
 }
 
 inline SoftExtended divide_unpacked(Unpacked x, Unpacked y, bool negative) {
@@ -277,17 +292,26 @@ inline SoftExtended root_unpacked(Unpacked x) {
     const u64 low = (x.significand << 63) & (0 - even);
     const int exponent = (k >> 1) + bias;
 
-    // The double root of the top word is within 2^12 of the integer root of
-    // n, which is below 2^64; the exact remainder n - root^2 over 2 root
-    // gives the rest of it but where n is within about 2^-38 of a square
-    // boundary; the exact remainder then decides the last step.
-    const double estimate = std::sqrt(approximate(high)) * 4294967296.0;
-    u64 root = estimate >= 18446744073709551616.0 ? ~u64{0} : truncate_to_u64(estimate);
+    // An estimate in double arithmetic: sqrt(high) 2^32 = sqrt(high / 2)
+    // (sqrt(2) 2^31) 2, formed at half scale so that it converts as a signed
+    // word; within 2^13 of the integer root of n, which is below 2^64. Then
+    // the exact remainder n - root^2, over 2 root, gives the rest of the root
+    // but where n is within about 2^-30 of a square boundary; the exact
+    // remainder then decides the last step.
+    constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
+    const double half = std::min(
+        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 1))) * root_two_scale,
+        9223372036854774784.0);  // the largest double below 2^63
+    u64 root = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
+    const double step_scale = 65536.0 / half;  // 2^18 / (4 half), formed meanwhile
     Product128 square = multiply_64x64(root, root);
     u64 rem_low = low - square.low;
     u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
+    // The remainder, below 2^81 in magnitude, over 2^18 as a signed word;
+    // the step floored by truncating above zero.
+    const auto scaled = static_cast<std::int64_t>((rem_high << 46) | (rem_low >> 18));
     const std::int64_t step =
-        floor_to_int(wide_to_double(rem_high, rem_low) / (2.0 * approximate(root)));
+        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
     const u64 next = root + static_cast<u64>(step);
     root = next | (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < root)));
     square = multiply_64x64(root, root);
