@@ -79,12 +79,14 @@ inline bool both_normal(SoftExtended a, SoftExtended b) {
            static_cast<unsigned>(b.biased_exponent - 1) < max_biased - 1;
 }
 
-// (high, low) shifted right by n >= 1, the bits shifted out kept as one
+// (high, low) shifted right by n >= 0, the bits shifted out kept as one
 // sticky bit in bit 0 (enough for rounding: it stays below the rounding bit).
+// Below 64 places without a branch.
 inline void shift_right_sticky(u64& high, u64& low, int n) {
     if (n < 64) {
-        const u64 lost = low << (64 - n);
-        low = (low >> n) | (high << (64 - n)) | (lost != 0 ? 1 : 0);
+        const int rest = 63 - n;  // shifts by 64 - n, taken in two steps so that n = 0 works
+        const u64 lost = (low << 1) << rest;
+        low = (low >> n) | ((high << 1) << rest) | static_cast<u64>(lost != 0);
         high >>= n;
     } else if (n < 128) {
         const u64 lost = n == 64 ? low : (low | (high << (128 - n)));
@@ -120,25 +122,22 @@ inline SoftExtended round_and_pack(bool negative, int exponent, u64 high, u64 lo
 
 // |a| + |b| with the sign given.
 inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
-    if (a.exponent < b.exponent) {
-        const Unpacked t = a;
-        a = b;
-        b = t;
-    }
+    // The larger exponent first, without a branch: which one it is, is data.
+    const bool swap = a.exponent < b.exponent;
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    a = big;
     u64 b_high = b.significand;
     u64 b_low = 0;
-    if (a.exponent > b.exponent) {
-        shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
-    }
+    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
     u64 high = a.significand + b_high;
-    u64 low = b_low;
-    int exponent = a.exponent;
-    if (high < a.significand) {  // a carry out of the top bit
-        low = (low >> 1) | (high << 63) | (low & 1);
-        high = (high >> 1) | top_bit;
-        ++exponent;
-    }
-    return round_and_pack(negative, exponent, high, low);
+    // A carry out of the top bit: one place to the right, the bit shifted
+    // out kept as sticky.
+    const u64 carry = static_cast<u64>(high < a.significand);
+    const u64 carry_mask = 0 - carry;
+    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask) | (b_low & carry);
+    high = (high >> carry) | (top_bit & carry_mask);
+    return round_and_pack(negative, a.exponent + static_cast<int>(carry), high, low);
 }
 
 // |a| - |b| with a's sign.
@@ -146,12 +145,8 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // The larger magnitude first, without a branch: which one it is, is data.
     const bool swap =
         (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
-    const u64 mask = 0 - static_cast<u64>(swap);
-    const int exponent_mask = -static_cast<int>(swap);
-    const Unpacked big{(a.significand & ~mask) | (b.significand & mask),
-                       (a.exponent & ~exponent_mask) | (b.exponent & exponent_mask)};
-    b = {(b.significand & ~mask) | (a.significand & mask),
-         (b.exponent & ~exponent_mask) | (a.exponent & exponent_mask)};
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
     a = big;
     negative = negative != swap;
     if (a.exponent == b.exponent && a.significand == b.significand) [[unlikely]] {
@@ -159,9 +154,7 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     }
     u64 b_high = b.significand;
     u64 b_low = 0;
-    if (a.exponent > b.exponent) {
-        shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
-    }
+    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
     // Exact where the shift was at most 1; beyond that the result keeps its
     // top bit within one place, and the sticky bit stays below the rounding
     // bit.
@@ -174,11 +167,9 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
         exponent -= 64;
     }
     const int shift = std::countl_zero(high);
-    if (shift > 0) {
-        high = (high << shift) | (low >> (64 - shift));
-        low <<= shift;
-        exponent -= shift;
-    }
+    high = (high << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    exponent -= shift;
     return round_and_pack(negative, exponent, high, low);
 }
 
