@@ -193,7 +193,7 @@ double to_double(SoftExtended value) {
         }
         if (exponent >= -1022) {
             // kept holds the integer bit, 2^52 (2^53 after a carry).
-            const u64 biased = static_cast<u64>(exponent + 1023);
+            const auto biased = static_cast<u64>(static_cast<unsigned>(exponent + 1023));
             if (exponent > 1023 || (exponent == 1023 && kept >> 53 != 0)) {
                 bits |= u64{0x7FF} << 52;  // beyond double's range
             } else {
