@@ -98,26 +98,23 @@ inline void shift_right_sticky(u64& high, u64& low, int n) {
     }
 }
 
-// The rounding of a value whose exponent is below 1: a subnormal or zero.
-[[gnu::const]] SoftExtended round_and_pack_tiny(bool negative, int exponent, u64 high, u64 low);
+// The rounding of a value at the edges of the range: exponent below 1 (a
+// subnormal or zero) or from 0x7FFE up (where rounding may overflow).
+[[gnu::const]] SoftExtended round_and_pack_edge(bool negative, int exponent, u64 high, u64 low);
 
 // The value (high + low / 2^64) * 2^(exponent - bias - 63), high's top bit
 // set, rounded to the format: ties to even on low, subnormal when the exponent
 // is below 1 (shifted first, so that it is rounded once), infinity above the
 // range. The rounding itself is branch-free: its direction is data.
 inline SoftExtended round_and_pack(bool negative, int exponent, u64 high, u64 low) {
-    if (exponent < 1) [[unlikely]] {
-        return round_and_pack_tiny(negative, exponent, high, low);
+    if (static_cast<unsigned>(exponent - 1) >= max_biased - 2) [[unlikely]] {
+        return round_and_pack_edge(negative, exponent, high, low);
     }
     const u64 up = (low >> 63) & (static_cast<u64>((low << 1) != 0) | (high & 1));
     high += up;
     const u64 carry = static_cast<u64>(high == 0);  // up to the next power of two
     high |= carry << 63;
-    exponent += static_cast<int>(carry);
-    if (exponent >= max_biased) [[unlikely]] {
-        return {top_bit, max_biased, negative};
-    }
-    return {high, exponent, negative};
+    return {high, exponent + static_cast<int>(carry), negative};
 }
 
 // |a| + |b| with the sign given.
