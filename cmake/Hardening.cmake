@@ -3,6 +3,9 @@
 # optimizer) and a read-only relocation table bound at start (-z relro,
 # -z now). Each is used only where the toolchain takes it; sanitizer builds
 # go without, since the sanitizers replace those library calls themselves.
+if(MSVC)
+    return()  # neither applies to its compiler and linker
+endif()
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
