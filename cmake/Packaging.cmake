@@ -71,7 +71,7 @@ License: Expat
     # also drops the compiler's .comment and the .note section, as Debian's
     # own packages do.
     install(CODE "
-        if(CMAKE_INSTALL_DO_STRIP)
+        if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_STRIP}\" STREQUAL \"\")
             execute_process(
                 COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:freqresp>\"
