@@ -5,10 +5,14 @@ manual page, the copyright file and the changelog, the program stripped of
 .comment and .note and linked with relro and immediate binding.
 
   packaging_test.py SOURCE_DIR BUILD_DIR windows|linux
+
+FREQRESP_EMULATOR, when set, is the command that runs the build's programs
+(for a cross build), e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu".
 """
 import gzip
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -16,6 +20,7 @@ import tempfile
 import zipfile
 
 source, build, platform = sys.argv[1], sys.argv[2], sys.argv[3]
+EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
 with open(os.path.join(source, "LICENSE"), "rb") as f:
     LICENSE = f.read()
 
@@ -89,7 +94,7 @@ def check_elf(program):
 
 
 def run(program, data):
-    return subprocess.run([program], input=data, capture_output=True).stdout
+    return subprocess.run(EMULATOR + [program], input=data, capture_output=True).stdout
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -97,7 +102,9 @@ with tempfile.TemporaryDirectory() as tmp:
     subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL)
     if platform == "windows":
-        check(os.path.isfile(os.path.join(prefix, "bin", "freqresp.exe")), "no bin/freqresp.exe")
+        program = os.path.join(prefix, "bin", "freqresp.exe")
+        check(os.path.isfile(program), "no bin/freqresp.exe")
+        check(run(program, b"1") == b"11870.5\r\n657860\r\n0.134328\r\n", "installed program")
         check(os.path.isfile(os.path.join(prefix, "README.md")), "no README.md")
         with open(os.path.join(prefix, "LICENSE.txt"), "rb") as f:
             check(f.read() == LICENSE, "LICENSE.txt differs from LICENSE")
@@ -122,6 +129,10 @@ with tempfile.TemporaryDirectory() as tmp:
         for name in ("bin/freqresp.exe", "README.md", "LICENSE.txt"):
             check(name in names, "%s not in the zip: %s" % (name, names))
         check(archive.read("LICENSE.txt") == LICENSE, "the zip's LICENSE.txt differs from LICENSE")
+        root = os.path.join(tmp, "unpacked")
+        archive.extractall(root)
+        program = os.path.join(root, "bin", "freqresp.exe")
+        check(run(program, b"0") == b"39648.8\r\n255348\r\n0.394047\r\n", "packaged program")
     else:
         listing = subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True,
                                  check=True).stdout
