@@ -1,8 +1,8 @@
-# Hardening of the optimized builds, as distributions build their packages:
-# checked buffer and read/write calls (_FORTIFY_SOURCE=2, which needs the
-# optimizer) and a read-only relocation table bound at start (-z relro,
-# -z now). Each is used only where the toolchain takes it; sanitizer builds
-# go without, since the sanitizers replace those library calls themselves.
+# Hardening, as distributions build their packages: a read-only relocation
+# table bound at start (-z relro, -z now) in every build, and in the optimized
+# ones checked buffer and read/write calls (_FORTIFY_SOURCE=2, which needs the
+# optimizer; sanitizer builds go without, since the sanitizers check those
+# calls themselves). Each is used only where the toolchain takes it.
 if(MSVC)
     return()  # neither applies to its compiler and linker
 endif()
@@ -33,5 +33,5 @@ endif()
 
 check_linker_flag(CXX "LINKER:-z,relro,-z,now" FREQRESP_HAVE_RELRO_NOW)
 if(FREQRESP_HAVE_RELRO_NOW)
-    add_link_options("$<$<CONFIG:${freqresp_optimized_configs}>:LINKER:-z,relro,-z,now>")
+    add_link_options(LINKER:-z,relro,-z,now)
 endif()
