@@ -3,14 +3,13 @@
 // The scale k = X - 5 (X the power of ten of the first digit) is estimated
 // from the binary exponent and the top bits of m. The value is then scaled by
 // one product, m * 10^-k with 10^-k a 64-bit mantissa from one table (every
-// scale of the format, rounded to nearest), and the 128-bit product is read as
-// the quotient Q = value / 10^k: an integer part below 10^7 and 64 bits of
-// fraction. The table's relative error of 2^-64 and the truncation to 64
-// fraction bits keep the quotient within 2^-39 of the true one, so the
-// rounding is settled unless the fraction lies within 2^-38 of one half;
-// there, about once in 2^37 values and at exact ties, exact big-integer
-// arithmetic decides. One path serves every magnitude: a separate exact path
-// for the smaller scales measured no faster.
+// scale of the format, rounded to nearest; exact for 10^0 .. 10^27), and the
+// 128-bit product is read as the quotient value / 10^k: an integer part
+// below 10^7 and 64 bits of fraction. The table's relative error of 2^-64
+// and the truncation to 64 fraction bits keep it within 2^-39 of the true
+// quotient, so the rounding is settled unless the fraction lies within 2^-38
+// of one half; there (about one value in 2^37, and every exact tie) exact
+// big-integer arithmetic decides. The same path serves every magnitude.
 
 #include "decimal_rounding.hpp"
 
@@ -87,26 +86,44 @@ int initial_scale(Binary v) {
     return static_cast<int>((log2_16 * 1292913986) >> 48) - 5;  // log10(2) * 2^32
 }
 
+constexpr std::uint64_t half = std::uint64_t{1} << 63;
+constexpr std::uint64_t margin = std::uint64_t{1} << 26;  // 2^-38, above the error of 2^-39
+
+// Whether the approximation settles the rounding: the scale was right and
+// the fraction lies outside the error around one half.
+bool settled(Approximation q) {
+    return q.integer >= digits_min && q.integer <= digits_max &&
+           q.fraction - (half - margin) >= 2 * margin;
+}
+
+// The rare rest, kept out of line so that the common path stays short: the
+// scale moved by one, then the exact quotient wherever the fraction lies
+// within the error of one half.
+[[gnu::noinline]] SixDigits round_unsettled(Binary v, int k) {
+    Approximation q = approximate_quotient(v, k);
+    if (q.integer < digits_min) {
+        q = approximate_quotient(v, --k);
+    } else if (q.integer > digits_max) {
+        q = approximate_quotient(v, ++k);
+    }
+    if (q.fraction - (half - margin) < 2 * margin) {
+        const ScaledQuotient exact = exact_scaled_quotient(v.significand, v.exponent, k);
+        return finish(exact.quotient, exact.half_order, k);
+    }
+    const auto up = static_cast<std::uint32_t>(q.fraction >= half);
+    return carry(static_cast<std::uint32_t>(q.integer) + up, k);
+}
+
 }  // namespace
 
 SixDigits round_six_digits(ExtendedBits bits) {
     const Binary v = decompose(bits);
-    int k = initial_scale(v);
-    Approximation q = approximate_quotient(v, k);
-    if (q.integer < digits_min) [[unlikely]] {
-        q = approximate_quotient(v, --k);
-    } else if (q.integer > digits_max) [[unlikely]] {
-        q = approximate_quotient(v, ++k);
+    const int k = initial_scale(v);
+    const Approximation q = approximate_quotient(v, k);
+    if (!settled(q)) [[unlikely]] {
+        return round_unsettled(v, k);
     }
-    // Outside the approximation's error around the tie the answer is settled
-    // (without a branch: up or down is a coin toss to the predictor); inside
-    // it the exact quotient decides.
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    constexpr std::uint64_t margin = std::uint64_t{1} << 26;  // 2^-38
-    if (q.fraction - (half - margin) < 2 * margin) [[unlikely]] {
-        const ScaledQuotient exact = exact_scaled_quotient(v.significand, v.exponent, k);
-        return finish(exact.quotient, exact.half_order, k);
-    }
+    // Up or down is a coin toss to the predictor: decided without a branch.
     const auto up = static_cast<std::uint32_t>(q.fraction >= half);
     return carry(static_cast<std::uint32_t>(q.integer) + up, k);
 }
