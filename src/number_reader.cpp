@@ -247,8 +247,8 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     if (*p == '+' || *p == '-') {
         ++p;
     }
-    // Digits, then at most one point and more digits; at most 19 digits fit
-    // the mantissa (leading zeros included, which keeps the count simple).
+    // Digits, then at most one point and more digits; at most 19 digits after
+    // the leading zeros fit the mantissa.
     std::uint64_t mantissa = 0;
     const char* const digits_begin = p;
     for (; p != end && is_digit(*p); ++p) {
@@ -266,6 +266,11 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     }
     if (digits == 0) {
         return false;
+    }
+    if (digits > 19) {  // leading zeros carry no value: only the digits after them count
+        for (const char* z = digits_begin; z != p && (*z == '0' || *z == '.'); ++z) {
+            digits -= *z == '0' ? 1 : 0;
+        }
     }
     // The exponent's digits stop counting at 10000, far beyond any double,
     // and the token is at most 64 bytes, so the power below stays small.

@@ -267,7 +267,8 @@ TEST(NumberReader, MatchesStrtodOnPrintedNumbers) {
     }
 }
 
-// Mantissas of up to 19 digits against strtod: every length with exponents
+// Mantissas of up to 19 digits (after any leading zeros) against strtod:
+// every length with exponents
 // over the whole range of double and past it, the decimal texts nearest to
 // the halfway points between neighbouring doubles (17 to 19 digits, where
 // the product by a power of ten lies next to a tie), and the edges of the
@@ -321,7 +322,12 @@ TEST(NumberReader, ShortMantissasMatchStrtod) {
                           "8.98846567431158e307",
                           "1e-350",
                           "1e310",
-                          "0.0000000000000000001"}) {
+                          "0.0000000000000000001",
+                          "0.00012345678901234567",
+                          "000000000000000000001",
+                          "00000000000000000000.5",
+                          "0.0000000000000000000000000000001234567890123456789e31",
+                          "-0.000000000000000000000000000000012345678901234567890e31"}) {
         tokens.emplace_back(t);
     }
     std::string text;
