@@ -24,6 +24,8 @@ constexpr int end_of_input = -1;
         in.error = got == 0 ? 0 : errno;
         return end_of_input;
     }
+    in.offset += static_cast<long long>(in.end);
+    in.cr_before = in.end > 0 && in.bytes[in.end - 1] == '\r';
     in.pos = 0;
     in.end = static_cast<std::size_t>(got);
     return static_cast<unsigned char>(in.bytes[0]);
@@ -37,10 +39,17 @@ inline int peek_byte(InputBuffer& in) {
     return static_cast<unsigned char>(in.bytes[in.pos]);
 }
 
+// Counts a line end at every CR and at every LF not right after a CR, so
+// that CR LF is one line end, also when its two bytes arrive in two reads.
 void consume_byte(InputBuffer& in) {
-    if (in.bytes[in.pos++] == '\n') {
+    const char c = in.bytes[in.pos];
+    if (c == '\r') {
         ++in.line;
+    } else if (c == '\n') {
+        const bool after_cr = in.pos > 0 ? in.bytes[in.pos - 1] == '\r' : in.cr_before;
+        in.line += after_cr ? 0 : 1;
     }
+    ++in.pos;
 }
 
 bool is_space(int c) {
@@ -52,7 +61,7 @@ bool is_digit(int c) {
 
 // The number as collected, reduced to a bounded canonical form:
 // (-)0.DIGITS x 10^exponent, with the digits beyond the kept ones folded into
-// one sticky digit. Halfway points between doubles have at most 767
+// one sticky digit. Halfway points between doubles have at most 768
 // significant digits, so keeping 800 and a sticky 1 rounds as the full text.
 struct Collected {
     static constexpr int kept_digits = 800;
@@ -76,6 +85,8 @@ struct Consumer {
     void take() {
         if (text.size < TokenText::capacity) {
             text.bytes[text.size++] = in.bytes[in.pos];
+        } else {
+            text.cut = true;
         }
         consume_byte(in);
     }
@@ -273,7 +284,9 @@ ReadResult read_number(InputBuffer& input) {
     }
     ReadResult result;
     result.line = input.line;
+    result.offset = input.offset + static_cast<long long>(input.pos);
     result.text.size = 0;
+    result.text.cut = false;
     if (ch != end_of_input && read_in_buffer(input, result.value)) {
         result.status = ReadStatus::number;
         return result;
@@ -306,6 +319,7 @@ ReadResult read_number(InputBuffer& input) {
     // A failure: the offending text runs on to the next white space.
     for (ch = peek_byte(input); ch != end_of_input && !is_space(ch); ch = peek_byte(input)) {
         if (result.text.size == TokenText::capacity) {
+            result.text.cut = true;
             break;
         }
         consumer.take();
