@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -33,11 +34,47 @@ long write_some(int fd, const char* data, std::size_t size) {
     return _write(fd, data, count);
 }
 #else
+// A stream that another program left non-blocking (a shared terminal, a
+// parent's pipe) reports EAGAIN instead of waiting: wait for it here, so the
+// program behaves the same on both kinds of stream. Returns false with errno
+// set when the wait itself fails.
+bool wait_until_ready(int fd, short events) {
+    pollfd entry{fd, events, 0};
+    for (;;) {
+        if (::poll(&entry, 1, -1) >= 0) {
+            return true;  // ready, or an error that the next call reports
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+bool would_block() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
 long read_some(char* buffer, std::size_t size) {
-    return ::read(0, buffer, size);
+    for (;;) {
+        const long got = ::read(0, buffer, size);
+        if (got >= 0 || !would_block()) {
+            return got;
+        }
+        if (!wait_until_ready(0, POLLIN)) {
+            return -1;
+        }
+    }
 }
 long write_some(int fd, const char* data, std::size_t size) {
-    return ::write(fd, data, size);
+    for (;;) {
+        const long written = ::write(fd, data, size);
+        if (written >= 0 || !would_block()) {
+            return written;
+        }
+        if (!wait_until_ready(fd, POLLOUT)) {
+            return -1;
+        }
+    }
 }
 #endif
 
