@@ -15,6 +15,7 @@ constexpr int end_of_input = -1;
     if (in.at_end || in.read_failed) {
         return end_of_input;
     }
+    const bool cr_last = in.end > 0 && in.bytes[in.end - 1] == '\r';
     long got = 0;
     do {
         got = in.source.read(in.source.context, in.bytes, sizeof in.bytes);
@@ -25,7 +26,7 @@ constexpr int end_of_input = -1;
         return end_of_input;
     }
     in.offset += static_cast<long long>(in.end);
-    in.cr_before = in.end > 0 && in.bytes[in.end - 1] == '\r';
+    in.cr_before = cr_last;
     in.pos = 0;
     in.end = static_cast<std::size_t>(got);
     return static_cast<unsigned char>(in.bytes[0]);
