@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -29,9 +30,21 @@ long read_some(char* buffer, std::size_t size) {
     const unsigned count = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
     return _read(0, buffer, count);
 }
+// A pipe whose reader has gone fails with ERROR_NO_DATA (closed pipe) or
+// ERROR_BROKEN_PIPE, which the C runtime reports as EINVAL, or as nothing
+// that names the cause: say EPIPE, so the message reads "Broken pipe". The
+// arguments here are always valid, so EINVAL can only come from the pipe.
 long write_some(int fd, const char* data, std::size_t size) {
     const unsigned count = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
-    return _write(fd, data, count);
+    const long written = _write(fd, data, count);
+    if (written < 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+            error == ERROR_PIPE_NOT_CONNECTED || errno == EINVAL) {
+            errno = EPIPE;
+        }
+    }
+    return written;
 }
 #else
 // A stream that another program left non-blocking (a shared terminal, a
