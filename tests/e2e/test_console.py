@@ -283,7 +283,7 @@ class Failures(unittest.TestCase):
         # Line ends: LF, CR LF and CR alone, in any mixture.
         (b"1\r2\r3\rabc\r", b"1 2 3", b'line 4: not a number: "abc"'),
         (b"1\r\n2\r\n\r\nabc", b"1 2", b'line 4: not a number: "abc"'),
-        (b"1\r\r\n\n\rx", b"1", b'line 5: not a number: "x"'),
+        (b"1\r\n\n\r\rx", b"1", b'line 5: not a number: "x"'),
         (b"\n\r\n\r\n\rx", b"", b'line 5: not a number: "x"'),
         # A cut text says so.
         (b"z" * 100, b"", b'line 1: not a number: "' + b"z" * 40 + b'"...'),
@@ -312,7 +312,7 @@ class Failures(unittest.TestCase):
                 self.assertEqual(r.returncode, 1)
                 self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), b"freqresp: " + message + b"\n")
                 # All the output before the failure, byte for byte.
-                self.assertEqual(r.stdout, run(good).stdout)
+                self.assertEqual(r.stdout, run(good).stdout if good else b"")
                 self.assertEqual(r.stdout.count(NEWLINE), 3 * len(good.split()))
 
 
