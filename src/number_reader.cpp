@@ -44,11 +44,11 @@ inline int peek_byte(InputBuffer& in) {
 // that CR LF is one line end, also when its two bytes arrive in two reads.
 void consume_byte(InputBuffer& in) {
     const char c = in.bytes[in.pos];
-    if (c == '\r') {
-        ++in.line;
-    } else if (c == '\n') {
+    if (c == '\n') {
         const bool after_cr = in.pos > 0 ? in.bytes[in.pos - 1] == '\r' : in.cr_before;
         in.line += after_cr ? 0 : 1;
+    } else if (c == '\r') {
+        ++in.line;
     }
     ++in.pos;
 }
@@ -287,11 +287,11 @@ ReadResult read_number(InputBuffer& input) {
     result.line = input.line;
     result.offset = input.offset + static_cast<long long>(input.pos);
     result.text.size = 0;
-    result.text.cut = false;
     if (ch != end_of_input && read_in_buffer(input, result.value)) {
         result.status = ReadStatus::number;
         return result;
     }
+    result.text.cut = false;
     result.value = 0;
     if (ch == end_of_input) {
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;

@@ -47,49 +47,36 @@ long write_some(int fd, const char* data, std::size_t size) {
     return written;
 }
 #else
-// A stream that another program left non-blocking (a shared terminal, a
-// parent's pipe) reports EAGAIN instead of waiting: wait for it here, so the
-// program behaves the same on both kinds of stream. Returns false with errno
-// set when the wait itself fails.
-bool wait_until_ready(int fd, short events) {
-    pollfd entry{fd, events, 0};
-    for (;;) {
-        if (::poll(&entry, 1, -1) >= 0) {
-            return true;  // ready, or an error that the next call reports
-        }
+long read_some(char* buffer, std::size_t size) {
+    return ::read(0, buffer, size);
+}
+long write_some(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+#endif
+
+// After a failed read or write: a stream that another program left
+// non-blocking (a shared terminal, a parent's pipe) reports EAGAIN instead of
+// waiting. Waits until fd is ready for writing (or reading) and returns true,
+// so the call can be made again as on a blocking stream; false for any other
+// failure (errno unchanged) or when the wait itself fails.
+[[gnu::noinline, gnu::cold]] bool waited_for_stream([[maybe_unused]] int fd,
+                                                    [[maybe_unused]] bool writing) {
+#ifdef _WIN32
+    return false;
+#else
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    pollfd entry{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+    while (::poll(&entry, 1, -1) < 0) {
         if (errno != EINTR) {
             return false;
         }
     }
-}
-
-bool would_block() {
-    return errno == EAGAIN || errno == EWOULDBLOCK;
-}
-
-long read_some(char* buffer, std::size_t size) {
-    for (;;) {
-        const long got = ::read(0, buffer, size);
-        if (got >= 0 || !would_block()) {
-            return got;
-        }
-        if (!wait_until_ready(0, POLLIN)) {
-            return -1;
-        }
-    }
-}
-long write_some(int fd, const char* data, std::size_t size) {
-    for (;;) {
-        const long written = ::write(fd, data, size);
-        if (written >= 0 || !would_block()) {
-            return written;
-        }
-        if (!wait_until_ready(fd, POLLOUT)) {
-            return -1;
-        }
-    }
-}
+    return true;  // ready, or an error that the next call reports
 #endif
+}
 
 }  // namespace
 
@@ -103,13 +90,18 @@ void prepare_process() {
 }
 
 long read_standard_input(void* /*context*/, char* buffer, std::size_t size) {
-    return read_some(buffer, size);
+    for (;;) {
+        const long got = read_some(buffer, size);
+        if (got >= 0 || !waited_for_stream(0, false)) {
+            return got;
+        }
+    }
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const long written = write_some(fd, data, size);
-        if (written < 0 && errno == EINTR) {
+        if (written < 0 && (errno == EINTR || waited_for_stream(fd, true))) {
             continue;
         }
         if (written <= 0) {
