@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -161,6 +162,43 @@ TEST(NumberReader, ReportsWhereEachResultBegins) {
         EXPECT_EQ(r.status, S::not_a_number);
         EXPECT_EQ(r.offset, 14) << chunk;
         EXPECT_EQ(r.line, 2) << chunk;
+    }
+}
+
+// Random mixtures of LF, CR LF and lone CR between numbers, read in pieces
+// of random size (so a CR and its LF often arrive apart): the failure at the
+// end is reported on the line an independent count gives.
+TEST(NumberReader, CountsLinesOfAnyConvention) {
+    std::mt19937_64 rng(5);
+    const char* const separators[] = {" ", "\t", "\n", "\r", "\r\n", "\r\n", "\n\r", "\f"};
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string text;
+        const int numbers = static_cast<int>(rng() % 30);
+        for (int i = 0; i < numbers; ++i) {
+            text += std::to_string(rng() % 1000);
+            const int gaps = 1 + static_cast<int>(rng() % 3);
+            for (int g = 0; g < gaps; ++g) {
+                text += separators[rng() % std::size(separators)];
+            }
+        }
+        // Independently: CR LF as one end, then every remaining CR or LF.
+        std::string joined;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            joined += pair ? '\n' : text[i];
+            i += pair ? 1 : 0;
+        }
+        const auto ends = std::count_if(joined.begin(), joined.end(),
+                                        [](char c) { return c == '\n' || c == '\r'; });
+        Reader reader(text + "x", 1 + static_cast<std::size_t>(rng() % 5));
+        ReadResult r = reader.next();
+        for (int i = 0; i < numbers; ++i) {
+            ASSERT_EQ(r.status, S::number) << text;
+            r = reader.next();
+        }
+        ASSERT_EQ(r.status, S::not_a_number) << text;
+        ASSERT_EQ(r.line, 1 + ends) << text;
+        ASSERT_EQ(r.offset, static_cast<long long>(text.size())) << text;
     }
 }
 
