@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the hard reader and formatter cases beside this script.
+"""Writes the hard reader and formatter cases beside this script (or into
+the folder given as its argument).
 
 The expected results come from exact rational arithmetic here (and Python's
 own correctly rounded float()), not from the C library, so the unit tests
@@ -19,7 +20,8 @@ import struct
 import sys
 from fractions import Fraction
 
-sys.set_int_max_str_digits(0)
+if hasattr(sys, "set_int_max_str_digits"):
+    sys.set_int_max_str_digits(0)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -204,11 +206,12 @@ def formatter_fields(rng):
 
 
 def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else HERE
     rng = random.Random(20261220)
-    with open(os.path.join(HERE, "reader_cases.txt"), "w") as out:
+    with open(os.path.join(folder, "reader_cases.txt"), "w") as out:
         for text in reader_cases(rng):
             out.write("%s %s\n" % (text, double_bits(text)))
-    with open(os.path.join(HERE, "formatter_cases.txt"), "w") as out:
+    with open(os.path.join(folder, "formatter_cases.txt"), "w") as out:
         for negative, biased, significand in formatter_fields(rng):
             top = biased | (0x8000 if negative else 0)
             out.write("%04x %016x %s %s\n" % (top, significand,
