@@ -66,7 +66,7 @@ inline long double random_extended(std::mt19937_64& rng) {
 #ifdef __SIZEOF_FLOAT128__
 // The response in binary128 arithmetic from the same coefficients, rounded
 // once to extended: an independent evaluation some 49 bits more precise.
-inline ResponseValues quad_response(ResponseCoefficients c, double f) {
+inline ResponseValuesOf<long double> quad_response(ResponseCoefficients c, double f) {
     using Quad = __float128;
     const Quad w = ((Quad{f} + Quad{f}) * Quad{3.141592653589793}) * 1000;
     const Quad w2 = w * w;
