@@ -1,10 +1,11 @@
 #include "number_reader.hpp"
 
+#include "decimal_conversion.hpp"
+
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cstddef>
-#include <system_error>
 
 namespace {
 
@@ -148,6 +149,7 @@ ReadResult convert(const Collected& n) {
     exponent = exponent < -exponent_limit ? -exponent_limit : exponent;
 
     char text[Collected::kept_digits + 16];
+    static_assert(sizeof text <= decimal_text_capacity);
     int size = 0;
     text[size++] = '0';
     text[size++] = '.';
@@ -161,16 +163,12 @@ ReadResult convert(const Collected& n) {
     const std::to_chars_result written = std::to_chars(text + size, text + sizeof text, exponent);
     size = static_cast<int>(written.ptr - text);
 
-    double value = 0;
-    const std::from_chars_result r = std::from_chars(text, text + size, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        if (exponent > 0) {
-            result.status = ReadStatus::out_of_range;
-            return result;
-        }
-        value = 0;  // underflow: the value next to zero is zero
+    const DecimalConversion converted = convert_decimal(text, text + size);
+    if (converted.overflow) {
+        result.status = ReadStatus::out_of_range;
+        return result;
     }
-    result.value = n.negative ? -value : value;
+    result.value = n.negative ? -converted.value : converted.value;
     return result;
 }
 
@@ -255,10 +253,11 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     }
 #endif
     const char* const first = *begin == '+' ? begin + 1 : begin;
-    const std::from_chars_result r = std::from_chars(first, p, value);
-    if (r.ec != std::errc{} || r.ptr != p) {
-        return false;  // out of range, or underflow: the general path decides
+    const DecimalConversion r = convert_decimal(first, p);
+    if (r.overflow || r.ptr != p) {
+        return false;  // the general path decides
     }
+    value = r.value;
     in.pos += static_cast<std::size_t>(p - begin);
     return true;
 }
