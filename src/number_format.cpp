@@ -124,12 +124,13 @@ void put_exponent(NumberText& out, int x, int min_digits) {
 
 }  // namespace
 
-NumberText format_number(long double value, int min_exponent_digits) {
-    return format(extended_bits(value), min_exponent_digits < 3 ? 2 : 3);
-}
-
 NumberText format_number(ExtendedBits value, int min_exponent_digits) {
     return format(value, min_exponent_digits < 3 ? 2 : 3);
+}
+
+#if FREQRESP_X87_LONG_DOUBLE
+NumberText format_number(long double value, int min_exponent_digits) {
+    return format(extended_bits(value), min_exponent_digits < 3 ? 2 : 3);
 }
 
 // The setting only matters where an exponent is written, so it is looked up
@@ -137,6 +138,7 @@ NumberText format_number(ExtendedBits value, int min_exponent_digits) {
 NumberText format_number(long double value) {
     return format(extended_bits(value), 0);
 }
+#endif
 
 int exponent_digits_from_environment() {
     const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
