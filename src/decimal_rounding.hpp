@@ -12,15 +12,12 @@ struct SixDigits {
     int exponent;
 };
 
-// Rounds a positive finite value to six significant digits, correctly rounded
-// from its exact binary value: to nearest, an exact tie to the even digit.
-// Fast: scales with a 192-bit product and falls back to exact big-integer
+// Rounds the magnitude of a finite nonzero value given by its fields (the
+// sign is ignored) to six significant digits, correctly rounded from its
+// exact binary value: to nearest, an exact tie to the even digit. Fast: one
+// 64-bit multiplication by a power of ten from a table, and exact big-integer
 // arithmetic only when the result lies too close to a tie to decide.
-SixDigits round_six_digits(long double value);
-
-// The same for the magnitude of a finite nonzero value given by its fields
-// (the sign is ignored), sparing a round trip through the x87 unit.
 SixDigits round_six_digits(ExtendedBits bits);
 
 // The same result by exact big-integer arithmetic alone; slow, for checking.
-SixDigits round_six_digits_exact(long double value);
+SixDigits round_six_digits_exact(ExtendedBits bits);

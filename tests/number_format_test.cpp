@@ -170,14 +170,34 @@ TEST(FormatNumber, ExactTiesRoundToEven) {
     EXPECT_EQ(text(std::nextafter(1000005000000000000.0L, 2e18L)), "1.00001e+018");
 }
 
+// Every binary exponent, subnormals included, at the smallest and largest
+// significand and one between: each meets its own power of ten in the table
+// and its own shift of the scaled product.
+TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
+    std::mt19937_64 rng(5);
+    for (unsigned biased = 0; biased < 0x7FFF; ++biased) {
+        const std::uint64_t top = biased == 0 ? 0 : std::uint64_t{1} << 63;
+        const std::uint64_t significands[] = {biased == 0 ? 1 : top,
+                                              ~std::uint64_t{0} >> (biased == 0),
+                                              (rng() >> (biased == 0)) | top};
+        for (const std::uint64_t significand : significands) {
+            const ExtendedBits bits{significand, static_cast<int>(biased), false};
+            const SixDigits fast = round_six_digits(bits);
+            const SixDigits exact = round_six_digits_exact(bits);
+            ASSERT_EQ(fast.digits, exact.digits) << biased << " " << significand;
+            ASSERT_EQ(fast.exponent, exact.exponent) << biased << " " << significand;
+        }
+    }
+}
+
 // The exact path alone agrees with the fast one and with the C library,
 // the extremes of the format included.
 TEST(RoundSixDigits, ExactPathMatchesFastPath) {
     for (const long double v :
          {std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
           std::numeric_limits<long double>::denorm_min(), 999999.5L, 1e-5L, 1e6L}) {
-        const SixDigits exact = round_six_digits_exact(v);
-        const SixDigits fast = round_six_digits(v);
+        const SixDigits exact = round_six_digits_exact(extended_bits(v));
+        const SixDigits fast = round_six_digits(extended_bits(v));
         EXPECT_EQ(exact.digits, fast.digits);
         EXPECT_EQ(exact.exponent, fast.exponent);
         EXPECT_EQ(text(v), reference_format(v, 3));
@@ -188,8 +208,8 @@ TEST(RoundSixDigits, ExactPathMatchesFastPath) {
         if (v == 0) {
             continue;
         }
-        const SixDigits fast = round_six_digits(v);
-        const SixDigits exact = round_six_digits_exact(v);
+        const SixDigits fast = round_six_digits(extended_bits(v));
+        const SixDigits exact = round_six_digits_exact(extended_bits(v));
         ASSERT_EQ(fast.digits, exact.digits) << i;
         ASSERT_EQ(fast.exponent, exact.exponent) << i;
     }
