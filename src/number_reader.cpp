@@ -251,6 +251,10 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         in.pos += static_cast<std::size_t>(p - begin);
         return true;
     }
+#else
+    // Wider evaluation (the x87 unit on 32-bit x86) would round twice here.
+    static_cast<void>(negative);
+    static_cast<void>(exponent_small);
 #endif
     const char* const first = *begin == '+' ? begin + 1 : begin;
     const DecimalConversion r = convert_decimal(first, p);
