@@ -12,8 +12,20 @@
 
 namespace {
 
+// An extended value of either type as long double, which holds it exactly.
+[[maybe_unused]] long double held(long double value) {
+    return value;
+}
+long double held(SoftExtended value) {
+    return make_extended(value.negative, static_cast<unsigned>(value.biased_exponent),
+                         value.significand);
+}
+
 std::string text(long double value) {
-    return std::string(format_number(value, 3).view());
+    return std::string(format_number(extended_bits(value), 3).view());
+}
+[[maybe_unused]] std::string text(SoftExtended value) {
+    return text(held(value));
 }
 
 TEST(ResponseModel, Coefficients) {
@@ -74,17 +86,17 @@ TEST(ResponseModel, EvenInFrequencyPositiveAndFinite) {
         const double f = random_frequency(rng);
         const ResponseValues v = evaluate_response(c, f);
         const ResponseValues w = evaluate_response(c, -f);
-        ASSERT_EQ(v.num_mag_sq, w.num_mag_sq);
-        ASSERT_EQ(v.den_mag_sq, w.den_mag_sq);
-        ASSERT_EQ(v.gain, w.gain);
-        for (const long double x : {v.num_mag_sq, v.den_mag_sq, v.gain}) {
+        ASSERT_EQ(held(v.num_mag_sq), held(w.num_mag_sq));
+        ASSERT_EQ(held(v.den_mag_sq), held(w.den_mag_sq));
+        ASSERT_EQ(held(v.gain), held(w.gain));
+        for (const long double x : {held(v.num_mag_sq), held(v.den_mag_sq), held(v.gain)}) {
             ASSERT_TRUE(std::isfinite(x) && x > 0) << f;
         }
-        ASSERT_LE(v.gain, 1.0L) << f;
+        ASSERT_LE(held(v.gain), 1.0L) << f;
     }
 }
 
-#ifdef __SIZEOF_FLOAT128__
+#ifdef REFERENCE_HAS_BINARY128
 TEST(ResponseModel, PrintsAsAPreciseReference) {
     std::mt19937_64 rng(17);
     std::uniform_real_distribution<double> log10_khz(-8.0, 308.0);
@@ -92,7 +104,7 @@ TEST(ResponseModel, PrintsAsAPreciseReference) {
     for (int i = 0; i < 100'000; ++i) {
         const double f = i % 2 == 0 ? std::pow(10.0, log10_khz(rng)) : random_frequency(rng);
         const ResponseValues v = evaluate_response(c, f);
-        const ResponseValues r = quad_response(c, f);
+        const ResponseValuesOf<long double> r = quad_response(c, f);
         ASSERT_EQ(text(v.num_mag_sq), reference_format(r.num_mag_sq, 3)) << f;
         ASSERT_EQ(text(v.den_mag_sq), reference_format(r.den_mag_sq, 3)) << f;
         ASSERT_EQ(text(v.gain), reference_format(r.gain, 3)) << f;
