@@ -69,10 +69,13 @@ ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, doub
     const auto w = [](double x) { return widen<X>(x); };
     const X f = w(frequency_khz);
     const X omega = ((f + f) * w(pi)) * w(1000);
-    const X a = w(R1) - w(coefficients.rcl) * square(omega);
+    // w^2, and rcl w^2, are the same value at each use: formed once.
+    const X omega_sq = square(omega);
+    const X rcl_omega_sq = w(coefficients.rcl) * omega_sq;
+    const X a = w(R1) - rcl_omega_sq;
     const X num = square(a) + square(w(coefficients.rrc) * omega);
-    const X b = w(coefficients.r_sum) - w(coefficients.rcl) * square(omega);
-    const X den = square(b) + w(coefficients.den_im_sq) * square(omega);
+    const X b = w(coefficients.r_sum) - rcl_omega_sq;
+    const X den = square(b) + w(coefficients.den_im_sq) * omega_sq;
     return {num, den, root(num / den)};
 }
 
