@@ -1,8 +1,11 @@
 // Micro-benchmarks of the per-value work, each beside a C library baseline
-// run in the same process; the ratios are printed at the end.
+// run in the same process; the ratios against the C library, measured in
+// this same run, are printed at the end. Each benchmark walks a table of
+// 4096 inputs by a mask, so that no division in the loop adds to the time.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +22,12 @@ namespace {
 
 // Extended values of every magnitude, as bit patterns: any exponent,
 // normal and subnormal.
+constexpr std::size_t table_size = 4096;  // inputs per table, a power of two
+constexpr std::size_t mask = table_size - 1;
+
 std::vector<long double> extended_values() {
     std::mt19937_64 rng(1);
-    std::vector<long double> values(4096);
+    std::vector<long double> values(table_size);
     for (long double& v : values) {
         const std::uint64_t significand = rng() | (std::uint64_t{1} << 63);
         const auto top = static_cast<std::uint16_t>(1 + rng() % 32765);
@@ -37,7 +43,7 @@ std::vector<long double> extended_values() {
 std::vector<long double> typical_values() {
     std::mt19937_64 rng(2);
     std::uniform_real_distribution<long double> exponent(-6, 17);
-    std::vector<long double> values(4096);
+    std::vector<long double> values(table_size);
     for (long double& v : values) {
         v = std::pow(10.0L, exponent(rng));
     }
@@ -51,7 +57,7 @@ void format_number_given(benchmark::State& state, Values make) {
     const auto values = make();
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(format_number(values[i++ % values.size()], 3));
+        benchmark::DoNotOptimize(format_number(values[i++ & mask], 3));
     }
 }
 
@@ -60,7 +66,7 @@ void format_number_lookup(benchmark::State& state, Values make) {
     const auto values = make();
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(format_number(values[i++ % values.size()]));
+        benchmark::DoNotOptimize(format_number(values[i++ & mask]));
     }
 }
 
@@ -75,20 +81,23 @@ void printf_Le(benchmark::State& state, Values make) {
     char text[64];
     std::size_t i = 0;
     for (auto _ : state) {
-        std::snprintf(text, sizeof text, "%.5Le", values[i++ % values.size()]);
+        std::snprintf(text, sizeof text, "%.5Le", values[i++ & mask]);
         benchmark::DoNotOptimize(text);
     }
 }
 
-// A buffer of frequencies in the forms people type and tools write.
+// A buffer of short frequencies in the forms people type and tools write:
+// six significant digits, seventeen (the full precision of a double)
+// and three decimal places.
 std::string frequency_text() {
     std::mt19937_64 rng(3);
     std::uniform_real_distribution<double> exponent(-3, 5);
     std::string text;
     char item[64];
-    for (int i = 0; i < 4096; ++i) {
+    for (std::size_t i = 0; i < table_size; ++i) {
         const double f = std::pow(10.0, exponent(rng));
-        std::snprintf(item, sizeof item, i % 2 ? "%.17g\n" : "%.4f\n", f);
+        const char* const form = i % 3 == 0 ? "%.6g\n" : i % 3 == 1 ? "%.17g\n" : "%.3f\n";
+        std::snprintf(item, sizeof item, form, f);
         text += item;
     }
     return text;
@@ -142,13 +151,13 @@ void evaluate_response_typical(benchmark::State& state) {
     const ResponseCoefficients c = make_coefficients();
     std::mt19937_64 rng(4);
     std::uniform_real_distribution<double> exponent(-3, 5);
-    std::vector<double> f(4096);
+    std::vector<double> f(table_size);
     for (double& x : f) {
         x = std::pow(10.0, exponent(rng));
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluate_response(c, f[i++ % f.size()]));
+        benchmark::DoNotOptimize(evaluate_response(c, f[i++ & mask]));
     }
 }
 
@@ -202,17 +211,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* baseline, const char* subject, const char* goal) {
+    auto ratio = [&](const char* baseline, const char* subject, const char* note) {
         const auto b = reporter.per_item.find(baseline);
         const auto s = reporter.per_item.find(subject);
         if (b != reporter.per_item.end() && s != reporter.per_item.end()) {
-            std::printf("%-28s %7.1f ns, %-17s %7.1f ns: %5.1fx faster  %s\n", subject, s->second,
-                        baseline, b->second, b->second / s->second, goal);
+            std::printf("%-28s %7.1f ns, %-17s %7.1f ns: %5.1fx  %s\n", subject, s->second,
+                        baseline, b->second, b->second / s->second, note);
         }
     };
-    std::printf("\n");
-    ratio("printf_Le/all", "format_number_given/all", "(goal: at least 8x)");
-    ratio("printf_Le/typical", "format_number_given/typical", "(goal: at least 8x)");
+    std::printf("\nRatios against the C library, measured in this run (ns per value):\n");
+    ratio("printf_Le/all", "format_number_given/all", "");
+    ratio("printf_Le/typical", "format_number_given/typical", "");
     ratio("printf_Le/typical", "format_number_lookup/typical", "(environment read per call)");
     ratio("strtod_buffer", "read_number_buffer", "");
     benchmark::Shutdown();

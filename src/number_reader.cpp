@@ -1,11 +1,14 @@
 #include "number_reader.hpp"
 
-#include "decimal_conversion.hpp"
-
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cstddef>
+
+#include "decimal_conversion.hpp"
+#include "pow10_table.hpp"
+#include "wide_multiply.hpp"
 
 namespace {
 
@@ -177,13 +180,58 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// mantissa * 10^power correctly rounded to a normal double, for a nonzero
+// mantissa, or false where this cannot decide (a result outside the normal
+// range, or one within 2^-10 of its last place of a rounding tie).
+//
+// One 64x64-bit product with 10^power from the formatter's table (a 64-bit
+// mantissa rounded to nearest) gives the value to within half the
+// normalised mantissa, under 2^63 units of the product's last bit, while a
+// double's last place there is 2^74 or 2^75 units: the 53 leading bits and
+// the side of one half beyond them are settled unless the 10 or 11 bits
+// below them lie next to one half.
+bool convert_short(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, double& value) {
+    if (power < -350 || power > 310) {
+        return false;  // far outside the range of double
+    }
+    const int q = static_cast<int>(power);
+    const int leading_zeros = std::countl_zero(mantissa);
+    const Product128 p = multiply_64x64(mantissa << leading_zeros,
+                                        pow10_table::mantissas[q - pow10_table::min_power]);
+    // p is in [2^126, 2^128); the double keeps its top 53 bits.
+    const int top = static_cast<int>(p.high >> 63);  // 1: p >= 2^127
+    const int dropped = 10 + top;                    // bits of the high word below the 53
+    const std::uint64_t rest = p.high & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    if (rest == half || rest == half - 1) {
+        return false;  // too near a tie to tell
+    }
+    std::uint64_t significand = (p.high >> dropped) + (rest > half ? 1 : 0);
+    // floor(log2(value)) before rounding: the product's top bit, scaled.
+    int binary_exponent = 126 + top + pow10_table::floor_log2_pow10(q) - 63 - leading_zeros;
+    if (significand == std::uint64_t{1} << 53) {  // rounded up to the next power of two
+        significand >>= 1;
+        ++binary_exponent;
+    }
+    if (binary_exponent < -1022 || binary_exponent > 1023) {
+        return false;  // subnormal, zero or overflow: the general path decides
+    }
+    const std::uint64_t bits = (negative ? std::uint64_t{1} << 63 : 0) |
+                               static_cast<std::uint64_t>(binary_exponent + 1023) << 52 |
+                               (significand & ((std::uint64_t{1} << 52) - 1));
+    value = std::bit_cast<double>(bits);
+    return true;
+}
+
 // The common case, decided without copying: a short, complete number that
 // ends inside the buffer, converted straight from the buffer. Consumes
 // nothing and returns false wherever the general path must decide.
 //
-// A mantissa of at most 2^53 with at most 22 decimal places or a small
-// exponent converts with one correctly rounded double multiplication or
-// division of two exact values; anything else goes to from_chars.
+// A mantissa of at most 19 digits converts by one 64-bit product with a
+// power of ten (convert_short); where that cannot decide, one of at most
+// 2^53 with a small power of ten converts by one correctly rounded double
+// multiplication or division of two exact values; anything else goes to
+// convert_decimal.
 bool read_in_buffer(InputBuffer& in, double& value) {
     // A longer number goes to the general path; the scan stops one byte past
     // this length, so a long token is not read twice over the whole buffer.
@@ -196,8 +244,8 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     if (*p == '+' || *p == '-') {
         ++p;
     }
-    // Digits, then at most one point and more digits; at most 19 digits fit
-    // the mantissa (leading zeros included, which keeps the count simple).
+    // Digits, then at most one point and more digits; at most 19 digits after
+    // the leading zeros fit the mantissa.
     std::uint64_t mantissa = 0;
     const char* const digits_begin = p;
     for (; p != end && is_digit(*p); ++p) {
@@ -216,8 +264,14 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     if (digits == 0) {
         return false;
     }
+    if (digits > 19) {  // leading zeros carry no value: only the digits after them count
+        for (const char* z = digits_begin; z != p && (*z == '0' || *z == '.'); ++z) {
+            digits -= *z == '0' ? 1 : 0;
+        }
+    }
+    // The exponent's digits stop counting at 10000, far beyond any double,
+    // and the token is at most 64 bytes, so the power below stays small.
     int exponent = 0;
-    bool exponent_small = true;
     if (p != end && (*p == 'e' || *p == 'E')) {
         ++p;
         const bool exponent_negative = p != end && *p == '-';
@@ -228,8 +282,6 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         for (; p != end && is_digit(*p); ++p) {
             if (exponent < 10000) {
                 exponent = exponent * 10 + (*p - '0');
-            } else {
-                exponent_small = false;
             }
         }
         if (p == exponent_digits) {
@@ -237,13 +289,18 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         }
         exponent = exponent_negative ? -exponent : exponent;
     }
-    if (p == end && !(whole_buffer && in.at_end)) {
-        return false;  // the number may go on past the buffer, or is long
+    // The source has more to give whenever bytes are left in the buffer, so
+    // a number reaching the end of the buffer may go on, or is long.
+    if (p == end) {
+        return false;
+    }
+    const std::ptrdiff_t power = exponent - scale;
+    if (digits <= 19 && mantissa != 0 && convert_short(mantissa, power, negative, value)) {
+        in.pos += static_cast<std::size_t>(p - begin);
+        return true;
     }
 #if FLT_EVAL_METHOD == 0
-    const std::ptrdiff_t power = exponent - scale;
-    if (exponent_small && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
-        power <= 22) {
+    if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
         const double m = static_cast<double>(mantissa);
         const double magnitude =
             power < 0 ? m / exact_powers_of_ten[-power] : m * exact_powers_of_ten[power];
@@ -251,10 +308,6 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         in.pos += static_cast<std::size_t>(p - begin);
         return true;
     }
-#else
-    // Wider evaluation (the x87 unit on 32-bit x86) would round twice here.
-    static_cast<void>(negative);
-    static_cast<void>(exponent_small);
 #endif
     const char* const first = *begin == '+' ? begin + 1 : begin;
     const DecimalConversion r = convert_decimal(first, p);

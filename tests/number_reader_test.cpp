@@ -300,4 +300,88 @@ TEST(NumberReader, MatchesStrtodOnPrintedNumbers) {
     }
 }
 
+// Mantissas of up to 19 digits (after any leading zeros) against strtod:
+// every length with exponents
+// over the whole range of double and past it, the decimal texts nearest to
+// the halfway points between neighbouring doubles (17 to 19 digits, where
+// the product by a power of ten lies next to a tie), and the edges of the
+// normal range; each text read whole and in short reads.
+TEST(NumberReader, ShortMantissasMatchStrtod) {
+    std::mt19937_64 rng(19);
+    std::vector<std::string> tokens;
+    char item[128];
+    for (int i = 0; i < 100'000; ++i) {
+        const int length = 1 + static_cast<int>(rng() % 19);
+        std::string digits;
+        for (int d = 0; d < length; ++d) {
+            digits += static_cast<char>('0' + rng() % 10);
+        }
+        const int exponent = static_cast<int>(rng() % 700) - 360;
+        const std::size_t point = static_cast<std::size_t>(rng()) % (digits.size() + 1);
+        std::string text = (i % 2 ? "-" : "") + digits.substr(0, point);
+        if (point < digits.size()) {
+            text += "." + digits.substr(point);
+        }
+        tokens.push_back(text + "e" + std::to_string(exponent));
+    }
+    for (int i = 0; i < 100'000; ++i) {
+        // A random normal double and the point halfway to the next one,
+        // exact in extended precision.
+        const std::uint64_t bits = (rng() & 0x000FFFFFFFFFFFFF) | (1 + rng() % 2045) << 52;
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        const long double next = std::nextafter(d, std::numeric_limits<double>::infinity());
+        const long double halfway = (static_cast<long double>(d) + next) / 2;
+        std::snprintf(item, sizeof item, "%.*Le", 16 + i % 3, halfway);
+        tokens.emplace_back(item);
+    }
+    for (const char* t : {"1.7976931348623157e308",
+                          "1.7976931348623158e308",
+                          "1.797693134862315807e308",
+                          "1.797693134862315708e308",
+                          "2.2250738585072014e-308",
+                          "2.2250738585072011e-308",
+                          "2.225073858507201136e-308",
+                          "2.225073858507201e-308",
+                          "4.9406564584124654e-324",
+                          "9999999999999999999",
+                          "9999999999999999999e-19",
+                          "1000000000000000000e-18",
+                          "9007199254740993",
+                          "9007199254740995",
+                          "18014398509481989",
+                          "1e22",
+                          "1e23",
+                          "8.98846567431158e307",
+                          "1e-350",
+                          "1e310",
+                          "0.0000000000000000001",
+                          "0.00012345678901234567",
+                          "000000000000000000001",
+                          "00000000000000000000.5",
+                          "0.0000000000000000000000000000001234567890123456789e31",
+                          "-0.000000000000000000000000000000012345678901234567890e31"}) {
+        tokens.emplace_back(t);
+    }
+    std::string text;
+    for (const std::string& t : tokens) {
+        text += t + "\n";
+    }
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{5}, std::size_t{61}}) {
+        Reader reader(text, chunk);
+        for (const std::string& t : tokens) {
+            const ReadResult r = reader.next();
+            errno = 0;
+            const double expected = std::strtod(t.c_str(), nullptr);
+            if (errno == ERANGE && std::isinf(expected)) {
+                ASSERT_EQ(r.status, S::out_of_range) << t;
+                continue;
+            }
+            ASSERT_EQ(r.status, S::number) << t;
+            ASSERT_EQ(r.value, expected) << t;
+            ASSERT_EQ(std::signbit(r.value), std::signbit(expected)) << t;
+        }
+    }
+}
+
 }  // namespace
