@@ -1,10 +1,21 @@
 #include "decimal_conversion.hpp"
 
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <version>
 
-#if !defined(__cpp_lib_to_chars)
+// std::from_chars where the library converts floating-point numbers and
+// double arithmetic is evaluated in double. Where it is evaluated wider (the
+// x87 unit on 32-bit x86), the library's own short path, one multiplication
+// of exact doubles, rounds twice: there the C library converts.
+#if defined(__cpp_lib_to_chars) && FLT_EVAL_METHOD == 0
+#define FREQRESP_FROM_CHARS 1
+#else
+#define FREQRESP_FROM_CHARS 0
+#endif
+
+#if !FREQRESP_FROM_CHARS
 #include <locale.h>
 #include <cerrno>
 #include <cmath>
@@ -17,7 +28,7 @@
 
 namespace {
 
-#if defined(__cpp_lib_to_chars)
+#if FREQRESP_FROM_CHARS
 
 // Where the first significant digit of a nonzero text stands: the value is
 // 0.D... x 10^result with D nonzero. Saturated far outside double's range.
@@ -74,7 +85,7 @@ locale_t c_locale() {
 
 DecimalConversion convert_decimal(const char* first, const char* last) {
     DecimalConversion result{0.0, first, false};
-#if defined(__cpp_lib_to_chars)
+#if FREQRESP_FROM_CHARS
     const std::from_chars_result r = std::from_chars(first, last, result.value);
     result.ptr = r.ptr;
     if (r.ec == std::errc::result_out_of_range) {

@@ -17,6 +17,6 @@ struct DecimalConversion {
 // is correctly rounded and never depends on the locale; a value too small
 // for a double is no failure: it is the nearest double (a subnormal, or zero
 // with the text's sign). Uses the standard library's std::from_chars where
-// it converts floating-point numbers, else the C library's strtod_l in the
-// "C" locale.
+// it converts floating-point numbers and double arithmetic is not evaluated
+// wider, else the C library's strtod_l in the "C" locale.
 DecimalConversion convert_decimal(const char* first, const char* last);

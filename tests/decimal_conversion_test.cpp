@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -54,6 +55,8 @@ TEST(DecimalConversion, RangeEdgesTiesAndForms) {
         {"1000000000000000000000e-345", 0.0, false},
         {"0.00000000001e-315", 0.0, false},
         {"0.0e99999", 0.0, false},
+        {".47454399e30", 0x1.7f5565a739681p+98, false},  // one product of exact doubles
+        {"9007199254740993e22", 0x1.0f0cf064dd593p+126, false},
     };
     for (const Case& c : cases) {
         const DecimalConversion r = convert(c.text);
@@ -105,6 +108,20 @@ TEST(DecimalConversion, MatchesStrtod) {
             ASSERT_EQ(r.value, expected) << text;
             ASSERT_EQ(std::signbit(r.value), std::signbit(expected)) << text;
         }
+    }
+}
+
+// Short mantissas with small powers of ten, where the value is one product
+// or quotient of two exact doubles: rounded once, never twice.
+TEST(DecimalConversion, ShortMantissasMatchStrtod) {
+    std::mt19937_64 rng(53);
+    for (int i = 0; i < 300'000; ++i) {
+        const std::uint64_t limit = std::uint64_t{1} << (1 + rng() % 54);
+        const std::string text =
+            std::to_string(rng() % limit) + "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+        const DecimalConversion r = convert(text);
+        ASSERT_EQ(r.ptr, text.data() + text.size()) << text;
+        ASSERT_EQ(r.value, std::strtod(text.c_str(), nullptr)) << text;
     }
 }
 
