@@ -1,16 +1,28 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch prefix and builds its package, then checks
-what they hold: the program (and on Linux its manual page), ready to run.
+what they hold: the program ready to run, the licence, and on Linux the gzipped
+manual page, the copyright file and the changelog, the program stripped of
+.comment and .note and linked with relro and immediate binding.
 
-  packaging_test.py BUILD_DIR windows|linux
+  packaging_test.py SOURCE_DIR BUILD_DIR windows|linux
+
+FREQRESP_EMULATOR, when set, is the command that runs the build's programs
+(for a cross build), e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu".
 """
+import gzip
 import os
+import re
+import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
 import zipfile
 
-build, platform = sys.argv[1], sys.argv[2]
+source, build, platform = sys.argv[1], sys.argv[2], sys.argv[3]
+EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
+with open(os.path.join(source, "LICENSE"), "rb") as f:
+    LICENSE = f.read()
 
 
 def check(condition, message):
@@ -18,40 +30,129 @@ def check(condition, message):
         sys.exit("packaging: " + message)
 
 
+def check_gzip_reproducible(path):
+    """gzip -n: no file name and no time stamp in the header."""
+    with open(path, "rb") as f:
+        header = f.read(10)
+    check(header[:2] == b"\x1f\x8b", "%s is not gzip" % path)
+    check(header[3] & 0x08 == 0, "%s holds a file name" % path)
+    check(header[4:8] == b"\0\0\0\0", "%s holds a time stamp" % path)
+
+
+def check_copyright(path):
+    """Debian's machine-readable format, holding the licence's terms."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    check(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                          "copyright-format/1.0/\n"), "copyright format line: %r" % text[:80])
+    check("\nFiles: *\nCopyright: 2026 The freqresp developers\nLicense: Expat\n" in text,
+          "copyright paragraph:\n" + text)
+    # The terms as the licence has them, one space in, empty lines as " .".
+    terms = LICENSE.decode().split("\n\n", 2)[2].strip("\n")
+    folded = "\n".join(" " + line if line else " ." for line in terms.split("\n"))
+    check(text.endswith("License: Expat\n" + folded + "\n"), "licence terms:\n" + text)
+
+
+def check_changelog(path, version):
+    """The newest entry is this version, in Debian's changelog format."""
+    check_gzip_reproducible(path)
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        text = f.read()
+    first = text.split("\n", 1)[0]
+    check(first == "freqresp (%s) unstable; urgency=medium" % version, "changelog starts %r" % first)
+    if shutil.which("dpkg-parsechangelog"):
+        with tempfile.NamedTemporaryFile("w", suffix=".changelog") as plain:
+            plain.write(text)
+            plain.flush()
+            r = subprocess.run(["dpkg-parsechangelog", "-l", plain.name, "-S", "Version"],
+                               capture_output=True, text=True)
+        check(r.returncode == 0 and r.stderr == "" and r.stdout == version + "\n",
+              "dpkg-parsechangelog: %r %r" % (r.stdout, r.stderr))
+
+
+def check_manual_page(path):
+    check_gzip_reproducible(path)
+    with gzip.open(path, "rb") as f:
+        page = f.read()
+    check(page.startswith(b".TH FREQRESP 1 "), "manual page starts %r" % page[:40])
+    r = subprocess.run(["groff", "-ww", "-man", "-Tutf8"], input=page, capture_output=True)
+    check(r.returncode == 0 and r.stderr == b"", "manual page warnings: %r" % r.stderr)
+
+
+def check_elf(program):
+    """Stripped as Debian strips, and relocations read-only after start."""
+    sections = subprocess.run(["readelf", "-W", "-S", program], capture_output=True, text=True,
+                              check=True).stdout
+    names = set(re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", sections, re.MULTILINE))
+    for unneeded in (".comment", ".note", ".symtab"):
+        check(unneeded not in names, "%s has a %s section" % (program, unneeded))
+    headers = subprocess.run(["readelf", "-W", "-l", "-d", program], capture_output=True,
+                             text=True, check=True).stdout
+    check("GNU_RELRO" in headers, "%s has no GNU_RELRO segment" % program)
+    check(re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b", headers),
+          "%s is not linked with -z now:\n%s" % (program, headers))
+
+
+def run(program, data):
+    return subprocess.run(EMULATOR + [program], input=data, capture_output=True).stdout
+
+
 with tempfile.TemporaryDirectory() as tmp:
     prefix = os.path.join(tmp, "prefix")
     subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL)
     if platform == "windows":
-        check(os.path.isfile(os.path.join(prefix, "bin", "freqresp.exe")), "no bin/freqresp.exe")
+        program = os.path.join(prefix, "bin", "freqresp.exe")
+        check(os.path.isfile(program), "no bin/freqresp.exe")
+        check(run(program, b"1") == b"11870.5\r\n657860\r\n0.134328\r\n", "installed program")
         check(os.path.isfile(os.path.join(prefix, "README.md")), "no README.md")
+        with open(os.path.join(prefix, "LICENSE.txt"), "rb") as f:
+            check(f.read() == LICENSE, "LICENSE.txt differs from LICENSE")
     else:
         program = os.path.join(prefix, "bin", "freqresp")
-        page = os.path.join(prefix, "share", "man", "man1", "freqresp.1")
         check(os.access(program, os.X_OK), "no bin/freqresp")
-        check(os.path.isfile(page), "no share/man/man1/freqresp.1")
-        out = subprocess.run([program], input=b"1", capture_output=True).stdout
-        check(out == b"11870.5\n657860\n0.134328\n", "installed program printed %r" % out)
-        r = subprocess.run(["groff", "-ww", "-man", "-Tutf8", page], capture_output=True)
-        check(r.returncode == 0 and r.stderr == b"", "manual page warnings: %r" % r.stderr)
+        check(run(program, b"1") == b"11870.5\n657860\n0.134328\n", "installed program")
+        check_manual_page(os.path.join(prefix, "share", "man", "man1", "freqresp.1.gz"))
+        docs = os.path.join(prefix, "share", "doc", "freqresp")
+        check_copyright(os.path.join(docs, "copyright"))
+        check(os.path.isfile(os.path.join(docs, "changelog.gz")), "no share/doc/freqresp/changelog.gz")
 
     packages = os.path.join(tmp, "packages")
     subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", packages],
-                   check=True, stdout=subprocess.DEVNULL)
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     made = [f for f in os.listdir(packages) if f.endswith((".deb", ".zip"))]
     check(len(made) == 1, "expected one package, found %s" % made)
     package = os.path.join(packages, made[0])
     if platform == "windows":
-        names = zipfile.ZipFile(package).namelist()
-        check("bin/freqresp.exe" in names and "README.md" in names, "zip holds %s" % names)
+        archive = zipfile.ZipFile(package)
+        names = archive.namelist()
+        for name in ("bin/freqresp.exe", "README.md", "LICENSE.txt"):
+            check(name in names, "%s not in the zip: %s" % (name, names))
+        check(archive.read("LICENSE.txt") == LICENSE, "the zip's LICENSE.txt differs from LICENSE")
+        root = os.path.join(tmp, "unpacked")
+        archive.extractall(root)
+        program = os.path.join(root, "bin", "freqresp.exe")
+        check(run(program, b"0") == b"39648.8\r\n255348\r\n0.394047\r\n", "packaged program")
     else:
         listing = subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True,
                                  check=True).stdout
-        for path in ("./usr/bin/freqresp", "./usr/share/man/man1/freqresp.1"):
+        for path in ("./usr/bin/freqresp", "./usr/share/man/man1/freqresp.1.gz",
+                     "./usr/share/doc/freqresp/copyright", "./usr/share/doc/freqresp/changelog.gz"):
             check(path in listing, "%s not in the package:\n%s" % (path, listing))
         root = os.path.join(tmp, "unpacked")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
-        out = subprocess.run([os.path.join(root, "usr", "bin", "freqresp")], input=b"0",
-                             capture_output=True).stdout
-        check(out == b"39648.8\n255348\n0.394047\n", "packaged program printed %r" % out)
+        program = os.path.join(root, "usr", "bin", "freqresp")
+        check(run(program, b"0") == b"39648.8\n255348\n0.394047\n", "packaged program")
+        check_elf(program)
+        check_manual_page(os.path.join(root, "usr", "share", "man", "man1", "freqresp.1.gz"))
+        docs = os.path.join(root, "usr", "share", "doc", "freqresp")
+        check_copyright(os.path.join(docs, "copyright"))
+        version = subprocess.run(["dpkg-deb", "-f", package, "Version"], capture_output=True,
+                                 text=True, check=True).stdout.strip()
+        check_changelog(os.path.join(docs, "changelog.gz"), version)
+        fields = subprocess.run(["dpkg-deb", "-f", package, "Maintainer", "Description"],
+                                capture_output=True, text=True, check=True).stdout
+        check("@localhost" not in fields, "maintainer: " + fields)
+        check(len(fields.split("\nDescription: ", 1)[1].splitlines()) > 2,
+              "no extended description: " + fields)
     print("packaging: %s ok" % made[0])

@@ -1,0 +1,107 @@
+# Installation and packages: a .deb on Linux, a .zip on Windows.
+#
+# Besides the program, an installation holds the licence and, outside
+# Windows, the gzipped manual page and, in the documentation folder, the
+# licence in Debian's machine-readable copyright format and the changelog
+# made from NEWS, both as a Debian package has them.
+include(GNUInstallDirs)
+
+set(FREQRESP_MAINTAINER "The freqresp developers <freqresp@example.org>"
+    CACHE STRING "Who maintains the packages, as \"Name <address>\"")
+
+install(TARGETS freqresp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(WIN32)
+    install(FILES README.md DESTINATION .)
+    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+else()
+    find_program(FREQRESP_GZIP gzip REQUIRED)
+    set(doc_dir ${CMAKE_CURRENT_BINARY_DIR}/doc)
+
+    # The licence text after its copyright line, as a copyright file's
+    # License paragraph wants it: each line indented by one space, empty
+    # lines as " .".
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+    if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.*)$")
+        message(FATAL_ERROR "LICENSE: no line \"Copyright (c) YEAR HOLDER\" before the terms")
+    endif()
+    set(licence_holder "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" licence_terms)
+    string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
+    string(REPLACE "\n" "\n " licence_terms " ${licence_terms}")
+    file(CONFIGURE OUTPUT ${doc_dir}/copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: @PROJECT_NAME@
+Upstream-Contact: @FREQRESP_MAINTAINER@
+
+Files: *
+Copyright: @licence_holder@
+License: Expat
+@licence_terms@
+")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+
+    # Both compressed files with -9n: no name or time stamp inside, so the
+    # same sources give the same bytes.
+    add_custom_command(
+        OUTPUT ${doc_dir}/changelog.gz
+        COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS -DOUTPUT=${doc_dir}/changelog
+                -DPACKAGE=${PROJECT_NAME} -DVERSION=${PROJECT_VERSION}
+                -DMAINTAINER=${FREQRESP_MAINTAINER}
+                -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+        COMMAND ${FREQRESP_GZIP} -9nf ${doc_dir}/changelog
+        DEPENDS ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+        COMMENT "Making the changelog from NEWS"
+        VERBATIM)
+    add_custom_command(
+        OUTPUT ${doc_dir}/freqresp.1.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/freqresp.1 ${doc_dir}/freqresp.1
+        COMMAND ${FREQRESP_GZIP} -9nf ${doc_dir}/freqresp.1
+        DEPENDS ${PROJECT_SOURCE_DIR}/docs/freqresp.1
+        COMMENT "Compressing the manual page"
+        VERBATIM)
+    add_custom_target(freqresp_docs ALL DEPENDS ${doc_dir}/changelog.gz ${doc_dir}/freqresp.1.gz)
+
+    install(FILES ${doc_dir}/freqresp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+            RENAME ${PROJECT_NAME})
+
+    # A stripped installation (cmake --install --strip, and every package)
+    # also drops the compiler's .comment and the .note section, as Debian's
+    # own packages do.
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_STRIP}\" STREQUAL \"\")
+            execute_process(
+                COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:freqresp>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The freqresp developers")
+set(CPACK_PACKAGE_CONTACT "${FREQRESP_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "frequency response table of a fixed RLC voltage divider")
+set(CPACK_PACKAGE_DESCRIPTION
+    "freqresp reads frequencies in kilohertz from standard input and prints, for
+each, three lines: the squared magnitudes of the numerator and of the
+denominator of the transfer function of one fixed RLC voltage divider, and
+its gain. Every number has six significant digits, correctly rounded from
+the 80-bit extended-precision value, and the text is the same on every
+platform.")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME windows-x86_64)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FREQRESP_MAINTAINER}")
+    set(CPACK_DEBIAN_PACKAGE_SECTION science)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
