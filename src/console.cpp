@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "encoding_hint.hpp"
 #include "number_format.hpp"
 #include "number_reader.hpp"
 #include "platform_io.hpp"
@@ -71,7 +72,8 @@ void report_input_failure(const ReadResult& read, int error) {
         message.add(read.status == ReadStatus::out_of_range ? ": out of range: \""
                                                             : ": not a number: \"");
         message.add_shown(read.text);
-        message.add("\"");
+        message.add(read.text.cut ? "\"..." : "\"");
+        message.add(encoding_hint(read));
     }
     message.send();
 }
@@ -92,9 +94,20 @@ bool write_line(const Extended& value, int exponent_digits) {
     return write_all(1, line.bytes, line.size);
 }
 
+// Arguments change nothing, but a user who names a file expects it to be
+// read: say where the input comes from, before anything else.
+void report_ignored_arguments() {
+    Message message;
+    message.add("freqresp: arguments are ignored; it reads standard input, e.g. freqresp < FILE");
+    message.send();
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** /*argv*/) {
+    if (argc > 1) {
+        report_ignored_arguments();
+    }
     prepare_process();
     const ResponseCoefficients coefficients = make_coefficients();
     // The environment of a running process changes only by its own hand, and

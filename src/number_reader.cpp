@@ -19,6 +19,7 @@ constexpr int end_of_input = -1;
     if (in.at_end || in.read_failed) {
         return end_of_input;
     }
+    const bool cr_last = in.end > 0 && in.bytes[in.end - 1] == '\r';
     long got = 0;
     do {
         got = in.source.read(in.source.context, in.bytes, sizeof in.bytes);
@@ -28,6 +29,8 @@ constexpr int end_of_input = -1;
         in.error = got == 0 ? 0 : errno;
         return end_of_input;
     }
+    in.offset += static_cast<long long>(in.end);
+    in.cr_before = cr_last;
     in.pos = 0;
     in.end = static_cast<std::size_t>(got);
     return static_cast<unsigned char>(in.bytes[0]);
@@ -41,10 +44,17 @@ inline int peek_byte(InputBuffer& in) {
     return static_cast<unsigned char>(in.bytes[in.pos]);
 }
 
+// Counts a line end at every CR and at every LF not right after a CR, so
+// that CR LF is one line end, also when its two bytes arrive in two reads.
 void consume_byte(InputBuffer& in) {
-    if (in.bytes[in.pos++] == '\n') {
+    const char c = in.bytes[in.pos];
+    if (c == '\n') {
+        const bool after_cr = in.pos > 0 ? in.bytes[in.pos - 1] == '\r' : in.cr_before;
+        in.line += after_cr ? 0 : 1;
+    } else if (c == '\r') {
         ++in.line;
     }
+    ++in.pos;
 }
 
 bool is_space(int c) {
@@ -56,7 +66,7 @@ bool is_digit(int c) {
 
 // The number as collected, reduced to a bounded canonical form:
 // (-)0.DIGITS x 10^exponent, with the digits beyond the kept ones folded into
-// one sticky digit. Halfway points between doubles have at most 767
+// one sticky digit. Halfway points between doubles have at most 768
 // significant digits, so keeping 800 and a sticky 1 rounds as the full text.
 struct Collected {
     static constexpr int kept_digits = 800;
@@ -80,6 +90,8 @@ struct Consumer {
     void take() {
         if (text.size < TokenText::capacity) {
             text.bytes[text.size++] = in.bytes[in.pos];
+        } else {
+            text.cut = true;
         }
         consume_byte(in);
     }
@@ -329,11 +341,13 @@ ReadResult read_number(InputBuffer& input) {
     }
     ReadResult result;
     result.line = input.line;
+    result.offset = input.offset + static_cast<long long>(input.pos);
     result.text.size = 0;
     if (ch != end_of_input && read_in_buffer(input, result.value)) {
         result.status = ReadStatus::number;
         return result;
     }
+    result.text.cut = false;
     result.value = 0;
     if (ch == end_of_input) {
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;
@@ -362,6 +376,7 @@ ReadResult read_number(InputBuffer& input) {
     // A failure: the offending text runs on to the next white space.
     for (ch = peek_byte(input); ch != end_of_input && !is_space(ch); ch = peek_byte(input)) {
         if (result.text.size == TokenText::capacity) {
+            result.text.cut = true;
             break;
         }
         consumer.take();

@@ -20,7 +20,9 @@ struct InputBuffer {
     bool at_end = false;       // the source has reported the end of input
     bool read_failed = false;  // the source has reported an error
     int error = 0;             // errno of that error
-    long long line = 1;        // one more than the line feeds consumed
+    long long line = 1;        // one more than the line ends consumed
+    bool cr_before = false;    // the byte before bytes[0] was a CR
+    long long offset = 0;      // bytes of input before bytes[0]
     char bytes[1 << 16];
 };
 
@@ -37,13 +39,15 @@ struct TokenText {
     static constexpr std::size_t capacity = 40;
     char bytes[capacity];
     std::size_t size;
+    bool cut;  // the text went on past capacity
 };
 
 struct ReadResult {
     ReadStatus status;
-    double value;    // the number, when status is number
-    long long line;  // the line on which the number (or failure) began
-    TokenText text;  // the offending text, when status is not_a_number or out_of_range
+    double value;      // the number, when status is number
+    long long line;    // the line on which the number (or failure) began
+    long long offset;  // bytes of input before the number (or failure)
+    TokenText text;    // the offending text, when status is not_a_number or out_of_range
 };
 
 // Extracts one number, as the formatted extraction of a double does in the
@@ -52,6 +56,8 @@ struct ReadResult {
 // exponent mark (only after a mantissa digit) with an optional sign and
 // digits. The first byte that fits none of these stays unread. The text is
 // converted correctly rounded; a value too small for a double is no failure.
+// A line ends at an LF, a CR LF or a CR followed by anything else, so files
+// with any of the three conventions get the line numbers an editor shows.
 // Numbers of any length are read in linear time and bounded memory. Reads
 // from the source only when no unread byte is left.
 ReadResult read_number(InputBuffer& input);

@@ -5,7 +5,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -28,9 +30,21 @@ long read_some(char* buffer, std::size_t size) {
     const unsigned count = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
     return _read(0, buffer, count);
 }
+// A pipe whose reader has gone fails with ERROR_NO_DATA (closed pipe) or
+// ERROR_BROKEN_PIPE, which the C runtime reports as EINVAL, or as nothing
+// that names the cause: say EPIPE, so the message reads "Broken pipe". The
+// arguments here are always valid, so EINVAL can only come from the pipe.
 long write_some(int fd, const char* data, std::size_t size) {
     const unsigned count = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
-    return _write(fd, data, count);
+    const long written = _write(fd, data, count);
+    if (written < 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+            error == ERROR_PIPE_NOT_CONNECTED || errno == EINVAL) {
+            errno = EPIPE;
+        }
+    }
+    return written;
 }
 #else
 long read_some(char* buffer, std::size_t size) {
@@ -40,6 +54,29 @@ long write_some(int fd, const char* data, std::size_t size) {
     return ::write(fd, data, size);
 }
 #endif
+
+// After a failed read or write: a stream that another program left
+// non-blocking (a shared terminal, a parent's pipe) reports EAGAIN instead of
+// waiting. Waits until fd is ready for writing (or reading) and returns true,
+// so the call can be made again as on a blocking stream; false for any other
+// failure (errno unchanged) or when the wait itself fails.
+[[gnu::noinline, gnu::cold]] bool waited_for_stream([[maybe_unused]] int fd,
+                                                    [[maybe_unused]] bool writing) {
+#ifdef _WIN32
+    return false;
+#else
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    pollfd entry{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+    while (::poll(&entry, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;  // ready, or an error that the next call reports
+#endif
+}
 
 }  // namespace
 
@@ -53,13 +90,18 @@ void prepare_process() {
 }
 
 long read_standard_input(void* /*context*/, char* buffer, std::size_t size) {
-    return read_some(buffer, size);
+    for (;;) {
+        const long got = read_some(buffer, size);
+        if (got >= 0 || !waited_for_stream(0, false)) {
+            return got;
+        }
+    }
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const long written = write_some(fd, data, size);
-        if (written < 0 && errno == EINTR) {
+        if (written < 0 && (errno == EINTR || waited_for_stream(fd, true))) {
             continue;
         }
         if (written <= 0) {

@@ -11,9 +11,12 @@ void prepare_process();
 
 // Reads up to size bytes of standard input, returning as soon as any are
 // there: their count, 0 at the end of input, -1 on an error (errno set).
+// A stream left non-blocking is waited on, as a blocking one would be.
 // Fits ByteSource; context is unused.
 long read_standard_input(void* context, char* buffer, std::size_t size);
 
 // Writes all of data to standard output (1) or standard error (2) and returns
-// true, or returns false with errno set when the write fails.
+// true, or returns false with errno set when the write fails. A stream left
+// non-blocking is waited on; on Windows, a pipe whose reader has gone fails
+// with EPIPE, as it does elsewhere.
 bool write_all(int fd, const char* data, std::size_t size);

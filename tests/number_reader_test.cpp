@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -57,6 +59,7 @@ struct Case {
     ReadStatus last;             // the status after them
     std::string text;            // the offending text of a failure
     long long line = 1;          // the line of the last result
+    bool cut = false;            // the offending text was cut
 };
 
 void check(const Case& c, std::size_t chunk) {
@@ -72,6 +75,7 @@ void check(const Case& c, std::size_t chunk) {
     EXPECT_EQ(r.line, c.line) << c.input;
     if (c.last == ReadStatus::not_a_number || c.last == ReadStatus::out_of_range) {
         EXPECT_EQ(shown(r), c.text) << c.input;
+        EXPECT_EQ(r.text.cut, c.cut) << c.input;
     }
 }
 
@@ -80,7 +84,7 @@ using S = ReadStatus;
 TEST(NumberReader, Rules) {
     const Case cases[] = {
         {"", {}, S::end_of_input, ""},
-        {" \t\n\v\f\r ", {}, S::end_of_input, "", 2},
+        {" \t\n\v\f\r ", {}, S::end_of_input, "", 3},
         {"0\n", {0.0}, S::end_of_input, "", 2},
         {"1 2", {1, 2}, S::end_of_input, ""},
         {"\n\n\n   10", {10}, S::end_of_input, "", 4},
@@ -123,11 +127,79 @@ TEST(NumberReader, Rules) {
         {"1e-99999999999999999999", {0.0}, S::end_of_input, ""},
         {"0e99999999999999999999", {0.0}, S::end_of_input, ""},
         {"1e99999999999999999999", {}, S::out_of_range, "1e99999999999999999999"},
-        {std::string(50, 'z'), {}, S::not_a_number, std::string(40, 'z')},
+        {std::string(50, 'z'), {}, S::not_a_number, std::string(40, 'z'), 1, true},
+        {std::string(41, 'z'), {}, S::not_a_number, std::string(40, 'z'), 1, true},
+        {std::string(40, 'z') + " 1", {}, S::not_a_number, std::string(40, 'z'), 1, false},
+        {"1e4" + std::string(40, '0'), {}, S::out_of_range, "1e4" + std::string(37, '0'), 1, true},
+        {"1e4" + std::string(37, '0'), {}, S::out_of_range, "1e4" + std::string(37, '0'), 1, false},
+        {"-" + std::string(39, '.'), {}, S::not_a_number, "-" + std::string(39, '.'), 1, false},
+        {"-" + std::string(40, '.'), {}, S::not_a_number, "-" + std::string(39, '.'), 1, true},
+        // Line ends: LF, CR LF, and CR alone; with one byte a read, the CR
+        // and LF of a pair arrive apart.
+        {"1\r2\r3\rabc\r", {1, 2, 3}, S::not_a_number, "abc", 4},
+        {"1\r\n2\r\n\r\nabc", {1, 2}, S::not_a_number, "abc", 4},
+        {"\r\r\n\n\r\n\r x", {}, S::not_a_number, "x", 6},
+        {"1\r\n\n\r\r", {1}, S::end_of_input, "", 5},
+        {"1\r", {1}, S::end_of_input, "", 2},
     };
     for (const Case& c : cases) {
         check(c, 1 << 20);
         check(c, 1);  // every byte its own read
+    }
+}
+
+// Where each number or failure begins, counted in bytes from the start of
+// the input, across reads of any size.
+TEST(NumberReader, ReportsWhereEachResultBegins) {
+    const std::string text = "  1 \r\n 22.5e1 abc";
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        Reader reader(text, chunk);
+        for (const long long offset : {2, 7}) {
+            const ReadResult r = reader.next();
+            EXPECT_EQ(r.status, S::number);
+            EXPECT_EQ(r.offset, offset) << chunk;
+        }
+        const ReadResult r = reader.next();
+        EXPECT_EQ(r.status, S::not_a_number);
+        EXPECT_EQ(r.offset, 14) << chunk;
+        EXPECT_EQ(r.line, 2) << chunk;
+    }
+}
+
+// Random mixtures of LF, CR LF and lone CR between numbers, read in pieces
+// of random size (so a CR and its LF often arrive apart): the failure at the
+// end is reported on the line an independent count gives.
+TEST(NumberReader, CountsLinesOfAnyConvention) {
+    std::mt19937_64 rng(5);
+    const char* const separators[] = {" ", "\t", "\n", "\r", "\r\n", "\r\n", "\n\r", "\f"};
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string text;
+        const int numbers = static_cast<int>(rng() % 30);
+        for (int i = 0; i < numbers; ++i) {
+            text += std::to_string(rng() % 1000);
+            const int gaps = 1 + static_cast<int>(rng() % 3);
+            for (int g = 0; g < gaps; ++g) {
+                text += separators[rng() % std::size(separators)];
+            }
+        }
+        // Independently: CR LF as one end, then every remaining CR or LF.
+        std::string joined;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            joined += pair ? '\n' : text[i];
+            i += pair ? 1 : 0;
+        }
+        const auto ends = std::count_if(joined.begin(), joined.end(),
+                                        [](char c) { return c == '\n' || c == '\r'; });
+        Reader reader(text + "x", 1 + static_cast<std::size_t>(rng() % 5));
+        ReadResult r = reader.next();
+        for (int i = 0; i < numbers; ++i) {
+            ASSERT_EQ(r.status, S::number) << text;
+            r = reader.next();
+        }
+        ASSERT_EQ(r.status, S::not_a_number) << text;
+        ASSERT_EQ(r.line, 1 + ends) << text;
+        ASSERT_EQ(r.offset, static_cast<long long>(text.size())) << text;
     }
 }
 
@@ -140,6 +212,73 @@ TEST(NumberReader, LongMantissasRoundAsTheirFullText) {
     check({midpoint + zeros + "1", {1.0000000000000002}, S::end_of_input, ""}, 4096);
     check({"0." + zeros + "1e1001", {1.0}, S::end_of_input, ""}, 4096);
     check({"1" + zeros + "e-1000", {1.0}, S::end_of_input, ""}, 4096);
+}
+
+// The halfway points between the largest subnormal double and the smallest
+// normal one, and between that and the next double: (2^53 - 1) x 2^-1075 and
+// (2^53 + 1) x 2^-1075, all 768 significant digits of each. Only the last
+// digits tell them from the doubles around them, so a reader that keeps
+// fewer digits (and folds the rest into a sticky digit) rounds them wrong.
+TEST(NumberReader, HalfwayPointsWrittenInFull) {
+    const std::string below_normal =
+        "2"
+        "2250738585072011360574097967091319759348195463516456480234261097"
+        "2482222202107694551652952390813508791414915891303962110687008643"
+        "8694594645527657207407820621743379988141063267329253552286881372"
+        "1490129811224514518898490572223072852551331557550159143974763979"
+        "8341180199932396254828901710708185069063066665599493827577257201"
+        "5763062690663332647565300009245888316433037779791869612049497390"
+        "3778297049050510806099407302629371289589500035837999672072543043"
+        "6028407889577179615094551674824347103070260914462157228988025818"
+        "2545180325707018860872113128079512233426288368622321503775666622"
+        "5039825343359745688844239002654981983854879482922068947216898310"
+        "9969836584681402285424333066033985088644580400103493397042756718"
+        "644338377048603786162277173854562306587467901408672332763671875";
+    const std::string above_normal =
+        "2"
+        "2250738585072016301230556379556761525036124145730180130832287240"
+        "4958664760675944619203679411688695321398552054903200090343478188"
+        "4412325572184367563347617020518175998922941393629966742598285899"
+        "9948301489714335555785676932793060159781831621424250679624607852"
+        "9588519927249357768832073249247992481686923224716596493432925878"
+        "3950102250973957579510571600738343645738494324192997092179207389"
+        "9197616943141314971732652550200849979736767837431552058188044391"
+        "6381057236779117517775622749741380425338708447819365553307386742"
+        "0834526162513029462022730109054820067654020201547112002028139700"
+        "1415752591234401773622442737124681517501897455599786532342558862"
+        "1961151633592416795802960447706494647018477736093430045142168360"
+        "701364747951396213837722826145437693412532098591327667236328125";
+    const std::string tail = std::string(1000, '0') + "1";  // far beyond the kept digits
+    auto lowered = [](std::string digits) {
+        --digits.back();  // each ends in 5
+        return digits;
+    };
+    struct HardCase {
+        std::string text;
+        std::uint64_t bits;
+    };
+    const HardCase cases[] = {
+        {"0." + std::string(307, '0') + below_normal + "\n", 0x0010000000000000},  // to even
+        {below_normal.substr(0, 1) + "." + below_normal.substr(1) + "e-308", 0x0010000000000000},
+        {"0." + std::string(307, '0') + below_normal + tail, 0x0010000000000000},
+        {"0." + std::string(307, '0') + lowered(below_normal), 0x000FFFFFFFFFFFFF},
+        {"0." + std::string(307, '0') + lowered(below_normal) + tail, 0x000FFFFFFFFFFFFF},
+        {above_normal.substr(0, 1) + "." + above_normal.substr(1) + "e-308", 0x0010000000000000},
+        {"0." + std::string(307, '0') + above_normal, 0x0010000000000000},  // to even
+        {"0." + std::string(307, '0') + above_normal + tail, 0x0010000000000001},
+        {"-0." + std::string(307, '0') + above_normal + tail, 0x8010000000000001},
+        {"0." + std::string(307, '0') + lowered(above_normal), 0x0010000000000000},
+    };
+    for (const HardCase& c : cases) {
+        for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{100}}) {
+            Reader reader(c.text, chunk);
+            const ReadResult r = reader.next();
+            ASSERT_EQ(r.status, S::number) << c.text;
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &r.value, sizeof bits);
+            EXPECT_EQ(bits, c.bits) << c.text;
+        }
+    }
 }
 
 TEST(NumberReader, TenMillionDigitTokens) {

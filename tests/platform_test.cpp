@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #if defined(__i386__) || defined(__x86_64__)
 
 namespace {
@@ -31,6 +40,39 @@ TEST(Platform, SetsExtendedPrecisionAndRoundToNearest) {
         EXPECT_EQ(third, 0xa.aaaaaaaaaaaaaabp-5L) << std::hex << start;
     }
     set_control_word(saved);
+}
+
+}  // namespace
+
+#endif
+
+#ifndef _WIN32
+
+namespace {
+
+// A pipe left non-blocking fills up while its reader is away: the writer
+// waits for room instead of failing with EAGAIN, and every byte arrives.
+TEST(Platform, WritesWholeOnANonBlockingPipe) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    std::string data(1 << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>('a' + i % 23);
+    }
+    std::string received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        char buffer[4096];
+        for (long got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+    EXPECT_TRUE(write_all(ends[1], data.data(), data.size()));
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    EXPECT_EQ(received, data);
 }
 
 }  // namespace

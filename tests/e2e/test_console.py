@@ -13,8 +13,10 @@ import os
 import random
 import select
 import shlex
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -24,6 +26,7 @@ REFERENCE = EMULATOR + [os.environ["FREQRESP_REFERENCE"]]
 NEWLINE = b"\r\n" if os.environ.get("FREQRESP_NEWLINE") == "crlf" else b"\n"
 EXAMPLES = os.environ.get("FREQRESP_EXAMPLES", "")
 NATIVE = os.environ.get("FREQRESP_NATIVE", "")  # a native build to compare with, optional
+WINDOWS = NEWLINE == b"\r\n"  # a Windows build, run through an emulator
 
 
 def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
@@ -98,9 +101,20 @@ class Environment(unittest.TestCase):
         big = run(b"1.7976931348623157e308", env={"PRINTF_EXPONENT_DIGITS": "2"}).stdout
         self.assertEqual(big, lines("5.34011e+1237", "5.34011e+1237", "1"))
 
-    def test_arguments_are_ignored(self):
-        r = run(b"1\n", program=PROGRAM + ["--help", "-x", "7"])
-        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328"))
+    def test_arguments_are_ignored_with_one_line_saying_so(self):
+        note = b"freqresp: arguments are ignored; it reads standard input, e.g. freqresp < FILE\n"
+        for args, data, out, status in [
+                (["--help", "-x", "7"], b"1\n", lines("11870.5", "657860", "0.134328"), 0),
+                (["sweep.txt"], b"", b"", 0),
+                ([""], b"2", lines("542113", "2.47897e+006", "0.467637"), 0),
+                (["data.txt"], b"abc", b"", 1)]:
+            with self.subTest(args=args, data=data):
+                r = run(data, program=PROGRAM + args)
+                self.assertEqual((r.returncode, r.stdout), (status, out))
+                self.assertTrue(r.stderr.replace(b"\r\n", b"\n").startswith(note), r.stderr)
+                self.assertEqual(r.stderr.count(b"\n"), 1 + status)
+        r = run(b"1\n")
+        self.assertEqual(r.stderr, b"")
 
 
 class Streams(unittest.TestCase):
@@ -179,42 +193,128 @@ class Streams(unittest.TestCase):
         except BrokenPipeError:
             pass
         code = p.wait(timeout=60)
-        self.assertNotEqual(code, 0)
+        errors = p.stderr.read()
         p.stderr.close()
         try:
             p.stdin.close()
         except BrokenPipeError:
             pass
+        if WINDOWS:
+            # No signal there: the write fails, and the message says why.
+            self.assertEqual(code, 1)
+            self.assertEqual(errors.replace(b"\r\n", b"\n"),
+                             b"freqresp: cannot write output: Broken pipe\n")
+        else:
+            # The default action of SIGPIPE, as for any filter in a pipeline.
+            self.assertEqual(code, -signal.SIGPIPE)
+            self.assertEqual(errors, b"")
+
+    @staticmethod
+    def non_blocking(fd):
+        import fcntl
+        fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+
+    @unittest.skipIf(WINDOWS, "O_NONBLOCK streams are a POSIX case")
+    def test_non_blocking_output_read_late(self):
+        values = 100_000
+        data = b"".join(b"%d\n" % (i % 1000) for i in range(values))
+        expected = run(data).stdout
+        self.assertEqual(len(expected.split(NEWLINE)), 3 * values + 1)
+        with tempfile.TemporaryFile() as source:
+            source.write(data)
+            source.seek(0)
+            r, w = os.pipe()
+            self.non_blocking(w)
+            try:
+                p = subprocess.Popen(PROGRAM, stdin=source, stdout=w, stderr=subprocess.PIPE)
+            finally:
+                os.close(w)
+            time.sleep(1)  # the pipe fills and the program meets EAGAIN
+            chunks = []
+            with os.fdopen(r, "rb") as reader:
+                while chunk := reader.read(1 << 16):
+                    chunks.append(chunk)
+            errors = p.stderr.read()
+            p.stderr.close()
+            self.assertEqual((p.wait(timeout=60), errors), (0, b""))
+        self.assertEqual(b"".join(chunks), expected)
+
+    @unittest.skipIf(WINDOWS, "O_NONBLOCK streams are a POSIX case")
+    def test_non_blocking_input_arriving_late(self):
+        r, w = os.pipe()
+        self.non_blocking(r)
+        try:
+            p = subprocess.Popen(PROGRAM, stdin=r, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        finally:
+            os.close(r)
+        try:
+            with os.fdopen(w, "wb", buffering=0) as writer:
+                for piece in [b"1", b"\n", b"2\n0.91", b"68"]:
+                    time.sleep(0.3)  # the program finds nothing to read, again and again
+                    writer.write(piece)
+        except BrokenPipeError:
+            pass  # the program has gone: the checks below say why
+        out, errors = p.communicate(timeout=60)
+        self.assertEqual((p.returncode, errors), (0, b""))
+        self.assertEqual(out, lines("11870.5", "657860", "0.134328",
+                                    "542113", "2.47897e+006", "0.467637",
+                                    "9446.61", "586814", "0.126878"))
+
+
+UTF8_MARK = b" (the input starts with a UTF-8 byte-order mark; save it as plain text)"
+UTF16 = b" (the input looks like UTF-16 text; save it as plain text or ASCII)"
 
 
 class Failures(unittest.TestCase):
     CASES = [
-        # input, values printed before the failure, message
-        (b"abc", 0, b'line 1: not a number: "abc"'),
-        (b"1\n2\n-", 2, b'line 3: not a number: "-"'),
-        (b".", 0, b'line 1: not a number: "."'),
-        (b"1e", 0, b'line 1: not a number: "1e"'),
-        (b"1e+x y", 0, b'line 1: not a number: "1e+x"'),
-        (b"1.5kHz", 1, b'line 1: not a number: "kHz"'),
-        (b"1\n2\n1.5kHz\n", 3, b'line 3: not a number: "kHz"'),
-        (b"0x10", 1, b'line 1: not a number: "x10"'),
-        (b"7 \x00 8", 1, b'line 1: not a number: "\\x00"'),
-        (b"\xff\x1b[2J", 0, b'line 1: not a number: "\\xFF\\x1B[2J"'),
-        (b"z" * 100, 0, b'line 1: not a number: "' + b"z" * 40 + b'"'),
-        (b"1e400", 0, b'line 1: out of range: "1e400"'),
-        (b"5\n\n-1e400", 1, b'line 3: out of range: "-1e400"'),
+        # input, the numbers read before the failure, message
+        (b"abc", b"", b'line 1: not a number: "abc"'),
+        (b"1\n2\n-", b"1 2", b'line 3: not a number: "-"'),
+        (b".", b"", b'line 1: not a number: "."'),
+        (b"1e", b"", b'line 1: not a number: "1e"'),
+        (b"1e+x y", b"", b'line 1: not a number: "1e+x"'),
+        (b"1.5kHz", b"1.5", b'line 1: not a number: "kHz"'),
+        (b"1\n2\n1.5kHz\n", b"1 2 1.5", b'line 3: not a number: "kHz"'),
+        (b"0x10", b"0", b'line 1: not a number: "x10"'),
+        (b"7 \x00 8", b"7", b'line 1: not a number: "\\x00"'),
+        (b"\xff\x1b[2J", b"", b'line 1: not a number: "\\xFF\\x1B[2J"'),
+        (b"1e400", b"", b'line 1: out of range: "1e400"'),
+        (b"5\n\n-1e400", b"5", b'line 3: out of range: "-1e400"'),
+        # Line ends: LF, CR LF and CR alone, in any mixture.
+        (b"1\r2\r3\rabc\r", b"1 2 3", b'line 4: not a number: "abc"'),
+        (b"1\r\n2\r\n\r\nabc", b"1 2", b'line 4: not a number: "abc"'),
+        (b"1\r\n\n\r\rx", b"1", b'line 5: not a number: "x"'),
+        (b"\n\r\n\r\n\rx", b"", b'line 5: not a number: "x"'),
+        # A cut text says so.
+        (b"z" * 100, b"", b'line 1: not a number: "' + b"z" * 40 + b'"...'),
+        (b"z" * 41 + b" 1", b"", b'line 1: not a number: "' + b"z" * 40 + b'"...'),
+        (b"z" * 40 + b" 1", b"", b'line 1: not a number: "' + b"z" * 40 + b'"'),
+        (b"1e4" + b"0" * 40, b"", b'line 1: out of range: "1e4' + b"0" * 37 + b'"...'),
+        # Text in another encoding, at the very start of the input.
+        (b"\xef\xbb\xbf1\n2\n", b"",
+         b'line 1: not a number: "\\xEF\\xBB\\xBF1"' + UTF8_MARK),
+        ("1\r\n2\r\n".encode("utf-16"), b"",
+         b'line 1: not a number: "\\xFF\\xFE1\\x00"' + UTF16),
+        ("1\n".encode("utf-16-be"), b"", b'line 1: not a number: "\\x001\\x00"' + UTF16),
+        ("12\n".encode("utf-16-le"), b"1", b'line 1: not a number: "\\x002\\x00"' + UTF16),
+        ("7\n".encode("utf-16-le"), b"7", b'line 1: not a number: "\\x00"' + UTF16),
+        # ... and not elsewhere.
+        (b"1\n\xef\xbb\xbf2", b"1", b'line 2: not a number: "\\xEF\\xBB\\xBF2"'),
+        (b" \xef\xbb\xbf2", b"", b'line 1: not a number: "\\xEF\\xBB\\xBF2"'),
+        (b"12\x003\x00", b"12", b'line 1: not a number: "\\x003\\x00"'),
+        (b"\xfe\xfe", b"", b'line 1: not a number: "\\xFE\\xFE"'),
     ]
 
     def test_each_failure(self):
-        for data, printed, message in self.CASES:
+        for data, good, message in self.CASES:
             with self.subTest(data=data):
                 r = run(data)
                 self.assertEqual(r.returncode, 1)
                 self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), b"freqresp: " + message + b"\n")
-                self.assertEqual(r.stdout.count(NEWLINE), 3 * printed)
-                if printed:
-                    good = data.split()[:printed]
-                    self.assertEqual(r.stdout[:20], run(b" ".join(good)).stdout[:20])
+                # All the output before the failure, byte for byte.
+                self.assertEqual(r.stdout, run(good).stdout if good else b"")
+                self.assertEqual(r.stdout.count(NEWLINE), 3 * len(good.split()))
 
 
 class Faults(unittest.TestCase):
@@ -225,7 +325,7 @@ class Faults(unittest.TestCase):
         r = run(b"1" + b"0" * digits)
         self.assertEqual(r.returncode, 1)
         self.assertEqual(r.stderr.replace(b"\r\n", b"\n"),
-                         b'freqresp: line 1: out of range: "1' + b"0" * 39 + b'"\n')
+                         b'freqresp: line 1: out of range: "1' + b"0" * 39 + b'"...\n')
         r = run(b"0." + b"0" * digits + b"1 1")
         self.assertEqual(r.stdout, lines("39648.8", "255348", "0.394047",
                                          "11870.5", "657860", "0.134328"))
