@@ -7,10 +7,11 @@ namespace {
 constexpr double pi = 3.141592653589793;
 
 // The operations of each extended type that the steps below use beyond + - * /.
-// The squares are those of the power function with exponent 2: for the x87
-// long double that is std::pow, which GCC and Clang turn into one product,
-// x * x, rounded once; the software type's square is that same correctly
-// rounded product. (Write x * x in either, never a fused or wider form.)
+// The circuit's squares are the power function's, with exponent 2: on the
+// x87 unit that stays std::pow (do not "simplify" it), which GCC and Clang
+// make the product x * x rounded once to 64 bits; the software type computes
+// that same correctly rounded product in its place. A fused or wider form of
+// the square would change bits.
 template <typename X>
 X widen(double x);
 
@@ -57,9 +58,10 @@ ResponseCoefficients make_coefficients_in() {
     c.rrc = to_double(w(R2) * w(R1) * w(C));
     c.r_sum = to_double(w(R2) + w(R1));
     const double im = to_double(w(c.rrc) + w(L));
-    // The double power function. GCC and Clang turn pow(x, 2.0) into x * x,
-    // which IEEE arithmetic rounds correctly, so this is the same double on
-    // every platform (the tests check the C library's pow agrees here).
+    // Squared with the double power function, in double, not in extended
+    // precision. GCC and Clang turn pow(x, 2.0) into x * x, which every IEEE
+    // platform rounds correctly, so this is the same double everywhere (the
+    // tests check that the C library's own pow agrees here).
     c.den_im_sq = std::pow(im, 2.0);
     return c;
 }

@@ -42,7 +42,8 @@ struct ResponseValuesOf {
 using ResponseValues = ResponseValuesOf<Extended>;
 
 // Forms C = 10^-7 * 2.7553 farad and the four coefficients. Every product and
-// sum is formed in extended precision and rounded to double when stored.
+// sum is formed in extended precision and rounded to double when stored;
+// den_im_sq is then squared in double, with the double power function.
 ResponseCoefficients make_coefficients();
 
 // The response at frequency_khz, any finite double (f and -f give the same

@@ -51,12 +51,25 @@ SoftExtended propagate_nan(SoftExtended a, SoftExtended b) {
     return pick;
 }
 
-SoftExtended round_and_pack_tiny(bool negative, int exponent, u64 high, u64 low) {
-    shift_right_sticky(high, low, 1 - exponent);
-    if (low > top_bit || (low == top_bit && (high & 1) != 0)) {
-        ++high;  // at most to 2^63: the smallest normal
+SoftExtended round_and_pack_edge(bool negative, int exponent, u64 high, u64 low) {
+    if (exponent < 1) {
+        shift_right_sticky(high, low, 1 - exponent);
+        if (low > top_bit || (low == top_bit && (high & 1) != 0)) {
+            ++high;  // at most to 2^63: the smallest normal
+        }
+        return {high, (high >> 63) != 0 ? 1 : 0, negative};
     }
-    return {high, (high >> 63) != 0 ? 1 : 0, negative};
+    if (low > top_bit || (low == top_bit && (high & 1) != 0)) {
+        ++high;
+        if (high == 0) {  // carried into the next power of two
+            high = top_bit;
+            ++exponent;
+        }
+    }
+    if (exponent >= max_biased) {
+        return infinity(negative);
+    }
+    return {high, exponent, negative};
 }
 
 SoftExtended add_special(SoftExtended a, SoftExtended b) {
@@ -193,7 +206,7 @@ double to_double(SoftExtended value) {
         }
         if (exponent >= -1022) {
             // kept holds the integer bit, 2^52 (2^53 after a carry).
-            const u64 biased = static_cast<u64>(exponent + 1023);
+            const auto biased = static_cast<u64>(static_cast<unsigned>(exponent + 1023));
             if (exponent > 1023 || (exponent == 1023 && kept >> 53 != 0)) {
                 bits |= u64{0x7FF} << 52;  // beyond double's range
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -78,12 +79,14 @@ inline bool both_normal(SoftExtended a, SoftExtended b) {
            static_cast<unsigned>(b.biased_exponent - 1) < max_biased - 1;
 }
 
-// (high, low) shifted right by n >= 1, the bits shifted out kept as one
+// (high, low) shifted right by n >= 0, the bits shifted out kept as one
 // sticky bit in bit 0 (enough for rounding: it stays below the rounding bit).
+// Below 64 places without a branch.
 inline void shift_right_sticky(u64& high, u64& low, int n) {
     if (n < 64) {
-        const u64 lost = low << (64 - n);
-        low = (low >> n) | (high << (64 - n)) | (lost != 0 ? 1 : 0);
+        const int rest = 63 - n;  // shifts by 64 - n, taken in two steps so that n = 0 works
+        const u64 lost = (low << 1) << rest;
+        low = (low >> n) | ((high << 1) << rest) | static_cast<u64>(lost != 0);
         high >>= n;
     } else if (n < 128) {
         const u64 lost = n == 64 ? low : (low | (high << (128 - n)));
@@ -95,49 +98,43 @@ inline void shift_right_sticky(u64& high, u64& low, int n) {
     }
 }
 
-// The rounding of a value whose exponent is below 1: a subnormal or zero.
-[[gnu::const]] SoftExtended round_and_pack_tiny(bool negative, int exponent, u64 high, u64 low);
+// The rounding of a value at the edges of the range: exponent below 1 (a
+// subnormal or zero) or from 0x7FFE up (where rounding may overflow).
+[[gnu::const]] SoftExtended round_and_pack_edge(bool negative, int exponent, u64 high, u64 low);
 
 // The value (high + low / 2^64) * 2^(exponent - bias - 63), high's top bit
 // set, rounded to the format: ties to even on low, subnormal when the exponent
 // is below 1 (shifted first, so that it is rounded once), infinity above the
 // range. The rounding itself is branch-free: its direction is data.
 inline SoftExtended round_and_pack(bool negative, int exponent, u64 high, u64 low) {
-    if (exponent < 1) [[unlikely]] {
-        return round_and_pack_tiny(negative, exponent, high, low);
+    if (static_cast<unsigned>(exponent - 1) >= max_biased - 2) [[unlikely]] {
+        return round_and_pack_edge(negative, exponent, high, low);
     }
     const u64 up = (low >> 63) & (static_cast<u64>((low << 1) != 0) | (high & 1));
     high += up;
     const u64 carry = static_cast<u64>(high == 0);  // up to the next power of two
     high |= carry << 63;
-    exponent += static_cast<int>(carry);
-    if (exponent >= max_biased) [[unlikely]] {
-        return {top_bit, max_biased, negative};
-    }
-    return {high, exponent, negative};
+    return {high, exponent + static_cast<int>(carry), negative};
 }
 
 // |a| + |b| with the sign given.
 inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
-    if (a.exponent < b.exponent) {
-        const Unpacked t = a;
-        a = b;
-        b = t;
-    }
+    // The larger exponent first, without a branch: which one it is, is data.
+    const bool swap = a.exponent < b.exponent;
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    a = big;
     u64 b_high = b.significand;
     u64 b_low = 0;
-    if (a.exponent > b.exponent) {
-        shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
-    }
+    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
     u64 high = a.significand + b_high;
-    u64 low = b_low;
-    int exponent = a.exponent;
-    if (high < a.significand) {  // a carry out of the top bit
-        low = (low >> 1) | (high << 63) | (low & 1);
-        high = (high >> 1) | top_bit;
-        ++exponent;
-    }
-    return round_and_pack(negative, exponent, high, low);
+    // A carry out of the top bit: one place to the right, the bit shifted
+    // out kept as sticky.
+    const u64 carry = static_cast<u64>(high < a.significand);
+    const u64 carry_mask = 0 - carry;
+    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask) | (b_low & carry);
+    high = (high >> carry) | (top_bit & carry_mask);
+    return round_and_pack(negative, a.exponent + static_cast<int>(carry), high, low);
 }
 
 // |a| - |b| with a's sign.
@@ -145,12 +142,8 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // The larger magnitude first, without a branch: which one it is, is data.
     const bool swap =
         (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
-    const u64 mask = 0 - static_cast<u64>(swap);
-    const int exponent_mask = -static_cast<int>(swap);
-    const Unpacked big{(a.significand & ~mask) | (b.significand & mask),
-                       (a.exponent & ~exponent_mask) | (b.exponent & exponent_mask)};
-    b = {(b.significand & ~mask) | (a.significand & mask),
-         (b.exponent & ~exponent_mask) | (a.exponent & exponent_mask)};
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
     a = big;
     negative = negative != swap;
     if (a.exponent == b.exponent && a.significand == b.significand) [[unlikely]] {
@@ -158,9 +151,7 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     }
     u64 b_high = b.significand;
     u64 b_low = 0;
-    if (a.exponent > b.exponent) {
-        shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
-    }
+    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
     // Exact where the shift was at most 1; beyond that the result keeps its
     // top bit within one place, and the sticky bit stays below the rounding
     // bit.
@@ -173,11 +164,9 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
         exponent -= 64;
     }
     const int shift = std::countl_zero(high);
-    if (shift > 0) {
-        high = (high << shift) | (low >> (64 - shift));
-        low <<= shift;
-        exponent -= shift;
-    }
+    high = (high << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    exponent -= shift;
     return round_and_pack(negative, exponent, high, low);
 }
 
@@ -215,7 +204,7 @@ inline std::int64_t floor_to_int(double x) {
 
 // The quotient (high:low) / divisor and its remainder, exactly, for a divisor
 // with its top bit set and high below it, so that the quotient fits in 64
-// bits. Two estimates in double arithmetic, the second from the exact
+// bits, in portable C++. Two estimates in double arithmetic, the second from the exact
 // remainder of the first, land on the quotient but where the remainder is
 // within about 2^-38 of a multiple of the divisor; the exact remainder then
 // decides the last step.
@@ -224,7 +213,7 @@ struct Division {
     u64 remainder;
 };
 
-inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
+inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
     const double scale = 1.0 / approximate(divisor);  // about 2^-64
     const double first = approximate(high) * (18446744073709551616.0 * scale);
     u64 q = first >= 18446744073709551616.0 ? ~u64{0} : truncate_to_u64(first);
@@ -247,6 +236,20 @@ inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
         rem_low -= divisor;
     }
     return {q, rem_low};
+}
+
+// The same, by the processor's own 128-by-64-bit division where it has one
+// (x86-64), else by the portable form. The two give the same words for all
+// inputs that meet the conditions.
+inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
+#if defined(__x86_64__)
+    u64 quotient = 0;
+    u64 remainder = 0;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor));
+    return {quotient, remainder};
+#else
+    return divide_128_by_64_portable(high, low, divisor);
+#endif
 }
 
 inline SoftExtended divide_unpacked(Unpacked x, Unpacked y, bool negative) {
@@ -277,17 +280,26 @@ inline SoftExtended root_unpacked(Unpacked x) {
     const u64 low = (x.significand << 63) & (0 - even);
     const int exponent = (k >> 1) + bias;
 
-    // The double root of the top word is within 2^12 of the integer root of
-    // n, which is below 2^64; the exact remainder n - root^2 over 2 root
-    // gives the rest of it but where n is within about 2^-38 of a square
-    // boundary; the exact remainder then decides the last step.
-    const double estimate = std::sqrt(approximate(high)) * 4294967296.0;
-    u64 root = estimate >= 18446744073709551616.0 ? ~u64{0} : truncate_to_u64(estimate);
+    // An estimate in double arithmetic: sqrt(high) 2^32 = sqrt(high / 2)
+    // (sqrt(2) 2^31) 2, formed at half scale so that it converts as a signed
+    // word; within 2^13 of the integer root of n, which is below 2^64. Then
+    // the exact remainder n - root^2, over 2 root, gives the rest of the root
+    // but where n is within about 2^-30 of a square boundary; the exact
+    // remainder then decides the last step.
+    constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
+    const double half = std::min(
+        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 1))) * root_two_scale,
+        9223372036854774784.0);  // the largest double below 2^63
+    u64 root = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
+    const double step_scale = 65536.0 / half;  // 2^18 / (4 half), formed meanwhile
     Product128 square = multiply_64x64(root, root);
     u64 rem_low = low - square.low;
     u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
+    // The remainder, below 2^81 in magnitude, over 2^18 as a signed word;
+    // the step floored by truncating above zero.
+    const auto scaled = static_cast<std::int64_t>((rem_high << 46) | (rem_low >> 18));
     const std::int64_t step =
-        floor_to_int(wide_to_double(rem_high, rem_low) / (2.0 * approximate(root)));
+        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
     const u64 next = root + static_cast<u64>(step);
     root = next | (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < root)));
     square = multiply_64x64(root, root);

@@ -279,6 +279,48 @@ TEST(SoftExtended, CommittedHardCases) {
     }
 }
 
+// The two forms of the 128-by-64-bit division behind the quotients: the
+// portable one against the processor's (the same function where there is no
+// such instruction, which the tests above then cover), and both against the
+// definition, quotient * divisor + remainder = dividend with remainder below
+// the divisor, on random words and at the edges of the conditions.
+TEST(SoftExtended, WideDivisionForms) {
+    using soft_extended_detail::Division;
+    std::mt19937_64 rng(31);
+    const auto check = [](u64 high, u64 low, u64 divisor) {
+        const Division portable =
+            soft_extended_detail::divide_128_by_64_portable(high, low, divisor);
+        const Division fast = soft_extended_detail::divide_128_by_64(high, low, divisor);
+        const Product128 back = multiply_64x64(portable.quotient, divisor);
+        const u64 sum_low = back.low + portable.remainder;
+        const u64 sum_high = back.high + static_cast<u64>(sum_low < back.low);
+        return portable.quotient == fast.quotient && portable.remainder == fast.remainder &&
+               portable.remainder < divisor && sum_low == low && sum_high == high;
+    };
+    for (int i = 0; i < 1'000'000; ++i) {
+        const u64 divisor = i % 4 == 0   ? top | (rng() & 0xFF)
+                            : i % 4 == 1 ? ~(rng() & 0xFF)
+                                         : top | rng();
+        u64 high = rng() % divisor;
+        if (i % 8 == 2) {
+            high = divisor - 1 - rng() % 4;  // quotients near 2^64
+        } else if (i % 8 == 3) {
+            high = rng() % 4;  // small quotients
+        }
+        const u64 low = i % 16 == 5 ? ~u64{0} : i % 16 == 6 ? 0 : rng();
+        ASSERT_TRUE(check(high, low, divisor)) << std::hex << high << ' ' << low << ' ' << divisor;
+    }
+    // exact quotients and those one below: remainder 0 and divisor - 1
+    for (int i = 0; i < 100'000; ++i) {
+        const u64 divisor = top | rng();
+        const u64 q = rng();
+        const Product128 p = multiply_64x64(q, divisor);
+        ASSERT_TRUE(check(p.high, p.low, divisor));
+        const u64 below = p.low - 1;
+        ASSERT_TRUE(check(p.high - static_cast<u64>(p.low == 0), below, divisor));
+    }
+}
+
 // Conversions with their results written out: widening is exact, and the
 // rounding to double covers ties at bit 53, the carry into the exponent,
 // overflow, gradual underflow and NaNs.
