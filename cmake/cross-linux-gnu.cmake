@@ -15,7 +15,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Without the emulator the programs still build; only their tests need it.
 if(freqresp_emulator)
-    find_program(FREQRESP_EMULATOR_PROGRAM NAMES ${freqresp_emulator} REQUIRED)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${FREQRESP_EMULATOR_PROGRAM})
+    find_program(FREQRESP_EMULATOR_PROGRAM NAMES ${freqresp_emulator})
+    if(FREQRESP_EMULATOR_PROGRAM)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${FREQRESP_EMULATOR_PROGRAM})
+    endif()
 endif()
