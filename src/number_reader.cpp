@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cstddef>
-#include <system_error>
 
+#include "decimal_conversion.hpp"
 #include "pow10_table.hpp"
 #include "wide_multiply.hpp"
 
@@ -164,6 +164,7 @@ ReadResult convert(const Collected& n) {
     exponent = exponent < -exponent_limit ? -exponent_limit : exponent;
 
     char text[Collected::kept_digits + 16];
+    static_assert(sizeof text <= decimal_text_capacity);
     int size = 0;
     text[size++] = '0';
     text[size++] = '.';
@@ -177,16 +178,12 @@ ReadResult convert(const Collected& n) {
     const std::to_chars_result written = std::to_chars(text + size, text + sizeof text, exponent);
     size = static_cast<int>(written.ptr - text);
 
-    double value = 0;
-    const std::from_chars_result r = std::from_chars(text, text + size, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        if (exponent > 0) {
-            result.status = ReadStatus::out_of_range;
-            return result;
-        }
-        value = 0;  // underflow: the value next to zero is zero
+    const DecimalConversion converted = convert_decimal(text, text + size);
+    if (converted.overflow) {
+        result.status = ReadStatus::out_of_range;
+        return result;
     }
-    result.value = n.negative ? -value : value;
+    result.value = n.negative ? -converted.value : converted.value;
     return result;
 }
 
@@ -246,7 +243,7 @@ bool convert_short(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, 
 // power of ten (convert_short); where that cannot decide, one of at most
 // 2^53 with a small power of ten converts by one correctly rounded double
 // multiplication or division of two exact values; anything else goes to
-// from_chars.
+// convert_decimal.
 bool read_in_buffer(InputBuffer& in, double& value) {
     // A longer number goes to the general path; the scan stops one byte past
     // this length, so a long token is not read twice over the whole buffer.
@@ -325,10 +322,11 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     }
 #endif
     const char* const first = *begin == '+' ? begin + 1 : begin;
-    const std::from_chars_result r = std::from_chars(first, p, value);
-    if (r.ec != std::errc{} || r.ptr != p) {
-        return false;  // out of range, or underflow: the general path decides
+    const DecimalConversion r = convert_decimal(first, p);
+    if (r.overflow || r.ptr != p) {
+        return false;  // the general path decides
     }
+    value = r.value;
     in.pos += static_cast<std::size_t>(p - begin);
     return true;
 }

@@ -115,7 +115,7 @@ TEST(ResponseModel, EvenInFrequencyPositiveAndFinite) {
     }
 }
 
-#if FREQRESP_X87_LONG_DOUBLE && defined(__SIZEOF_FLOAT128__)
+#ifdef REFERENCE_HAS_BINARY128
 TEST(ResponseModel, PrintsAsAPreciseReference) {
     std::mt19937_64 rng(17);
     std::uniform_real_distribution<double> log10_khz(-8.0, 308.0);

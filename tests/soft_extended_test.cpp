@@ -39,7 +39,7 @@ std::string show(SoftExtended x) {
     return out.str();
 }
 
-bool is_nan(SoftExtended x) {
+[[maybe_unused]] bool is_nan(SoftExtended x) {
     return x.biased_exponent == 0x7FFF && (x.significand << 1) != 0;
 }
 
