@@ -14,7 +14,9 @@ namespace {
 
 constexpr int end_of_input = -1;
 
-// Refills the empty buffer; the next byte, or end_of_input.
+// Refills the empty buffer; the next byte, or end_of_input. The byte after
+// the last one read is always a NUL, a sentinel that ends every scan of
+// digits, so the scans in read_in_buffer need no bound of their own.
 [[gnu::noinline]] int refill(InputBuffer& in) {
     if (in.at_end || in.read_failed) {
         return end_of_input;
@@ -22,7 +24,7 @@ constexpr int end_of_input = -1;
     const bool cr_last = in.end > 0 && in.bytes[in.end - 1] == '\r';
     long got = 0;
     do {
-        got = in.source.read(in.source.context, in.bytes, sizeof in.bytes);
+        got = in.source.read(in.source.context, in.bytes, sizeof in.bytes - 1);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         (got == 0 ? in.at_end : in.read_failed) = true;
@@ -33,6 +35,7 @@ constexpr int end_of_input = -1;
     in.cr_before = cr_last;
     in.pos = 0;
     in.end = static_cast<std::size_t>(got);
+    in.bytes[in.end] = '\0';
     return static_cast<unsigned char>(in.bytes[0]);
 }
 
@@ -248,12 +251,11 @@ bool convert_short(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, 
 // multiplication or division of two exact values; anything else goes to
 // from_chars.
 bool read_in_buffer(InputBuffer& in, double& value) {
-    // A longer number goes to the general path; the scan stops one byte past
-    // this length, so a long token is not read twice over the whole buffer.
-    constexpr std::ptrdiff_t longest = 64;
+    // Every scan below stops at the NUL behind the buffer's last byte (see
+    // refill), so a token is scanned once here and at most once more by the
+    // general path, whatever its length.
     const char* const begin = in.bytes + in.pos;
-    const bool whole_buffer = static_cast<std::ptrdiff_t>(in.end - in.pos) <= longest;
-    const char* const end = whole_buffer ? in.bytes + in.end : begin + longest + 1;
+    const char* const end = in.bytes + in.end;
     const char* p = begin;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-') {
@@ -263,14 +265,14 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     // the leading zeros fit the mantissa.
     std::uint64_t mantissa = 0;
     const char* const digits_begin = p;
-    for (; p != end && is_digit(*p); ++p) {
+    for (; is_digit(*p); ++p) {
         mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
     std::ptrdiff_t digits = p - digits_begin;
     std::ptrdiff_t scale = 0;  // digits after the point
-    if (p != end && *p == '.') {
+    if (*p == '.') {
         const char* const fraction_begin = ++p;
-        for (; p != end && is_digit(*p); ++p) {
+        for (; is_digit(*p); ++p) {
             mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
         }
         scale = p - fraction_begin;
@@ -285,16 +287,16 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         }
     }
     // The exponent's digits stop counting at 10000, far beyond any double,
-    // and the token is at most 64 bytes, so the power below stays small.
+    // and the token lies within the buffer, so the power below stays small.
     int exponent = 0;
-    if (p != end && (*p == 'e' || *p == 'E')) {
+    if (*p == 'e' || *p == 'E') {
         ++p;
-        const bool exponent_negative = p != end && *p == '-';
-        if (p != end && (*p == '+' || *p == '-')) {
+        const bool exponent_negative = *p == '-';
+        if (*p == '+' || *p == '-') {
             ++p;
         }
         const char* const exponent_digits = p;
-        for (; p != end && is_digit(*p); ++p) {
+        for (; is_digit(*p); ++p) {
             if (exponent < 10000) {
                 exponent = exponent * 10 + (*p - '0');
             }
@@ -304,8 +306,7 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         }
         exponent = exponent_negative ? -exponent : exponent;
     }
-    // The source has more to give whenever bytes are left in the buffer, so
-    // a number reaching the end of the buffer may go on, or is long.
+    // A number reaching the end of the buffer may go on in the next read.
     if (p == end) {
         return false;
     }
