@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "decimal_rounding.hpp"
 #include "extended_bits.hpp"
@@ -71,7 +72,7 @@ char* put_exponent(char* p, int x, int min_digits) {
     if (n >= 100) [[unlikely]] {
         return put_long_exponent(p, x, min_digits);
     }
-    const std::uint64_t sign = x < 0 ? '-' : '+';
+    const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
     const std::uint64_t pair = pair_bits(n);
     const std::uint64_t number = min_digits >= 3 ? (pair << 8 | '0') : pair;
     const std::uint64_t text = 'e' | sign << 8 | number << 16;
@@ -120,6 +121,11 @@ char* put_exponent(char* p, int x, int min_digits) {
     return put_exponent(p, x, min_exponent_digits);
 }
 
+char* put_text(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
 // Zero, infinities, NaNs, the encodings the x87 unit itself refuses as
 // invalid (a nonzero exponent without the integer bit), and subnormals: out
 // of the common path. Writes the text from p on and returns its end.
@@ -127,15 +133,13 @@ char* put_exponent(char* p, int x, int min_digits) {
     const bool integer_bit = (bits.significand >> 63) != 0;
     if ((bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) ||
         (bits.biased_exponent != 0 && !integer_bit)) {
-        std::memcpy(p, "nan", 3);
-        return p + 3;
+        return put_text(p, "nan");
     }
     if (bits.negative) {
         *p++ = '-';
     }
     if (bits.biased_exponent == 0x7FFF) {
-        std::memcpy(p, "inf", 3);
-        return p + 3;
+        return put_text(p, "inf");
     }
     if (bits.significand == 0) {
         *p = '0';
