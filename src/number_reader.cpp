@@ -373,11 +373,11 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         return false;
     }
     const std::ptrdiff_t power = exponent - scale;
-    if (digits <= 19 && mantissa != 0 && convert_short(mantissa, power, negative, value)) {
-        in.pos += static_cast<std::size_t>(p - begin);
-        return true;
-    }
 #if FLT_EVAL_METHOD == 0
+    // A mantissa of at most 2^53 with a power of ten up to 10^22: one
+    // correctly rounded operation on two exact doubles. Tried first: the
+    // program's usual input (a few digits, a few decimals) is of this kind,
+    // and it takes fewer instructions than the product below.
     if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
         const double m = static_cast<double>(mantissa);
         const double magnitude =
@@ -387,6 +387,10 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         return true;
     }
 #endif
+    if (digits <= 19 && mantissa != 0 && convert_short(mantissa, power, negative, value)) {
+        in.pos += static_cast<std::size_t>(p - begin);
+        return true;
+    }
     const char* const first = *begin == '+' ? begin + 1 : begin;
     const std::from_chars_result r = std::from_chars(first, p, value);
     if (r.ec != std::errc{} || r.ptr != p) {
