@@ -90,7 +90,9 @@ char* put_exponent(char* p, int x, int min_digits) {
     const std::uint64_t digits = digit_word(rounded.digits);
     // The digits up to the last nonzero one: the highest byte that is not
     // '0' (the first digit never is).
-    const int last = (63 - std::countl_zero(digits ^ 0x3030303030303030)) / 8;
+    // (The | 1 changes no byte that counts, the lowest byte being nonzero
+    // already, and spares the test for a zero word.)
+    const int last = (63 - std::countl_zero((digits ^ 0x3030303030303030) | 1)) / 8;
     const std::size_t significant = static_cast<std::size_t>(last) + 1;
 
     const int x = rounded.exponent;
