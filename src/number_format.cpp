@@ -2,11 +2,10 @@
 // rounded digits and the power of ten of the first; here they become text
 // without a loop: the six digits as one word of ASCII (three pairs of
 // digits read off one fixed-point product and two multiplications by 100),
-// the last nonzero digit from the
-// word's highest byte that is not '0', and each part of the layout (digits,
-// point, leading zeros, exponent) stored as a whole word into the room
-// NumberText keeps behind the text. Zero, infinities, NaNs and subnormals
-// leave the common path by one test.
+// the last nonzero digit from the word's highest byte that is not '0', and
+// each part of the layout (digits, point, leading zeros, exponent) stored as
+// a whole word into the room NumberText keeps behind the text. Zero,
+// infinities, NaNs and subnormals leave the common path by one test.
 
 #include "number_format.hpp"
 
