@@ -11,6 +11,9 @@
 #include "pow10_table.hpp"
 #include "wide_multiply.hpp"
 
+static_assert(std::endian::native == std::endian::little,
+              "digits are scanned in words, the first byte lowest");
+
 namespace {
 
 constexpr int end_of_input = -1;
