@@ -187,6 +187,22 @@ void per_value_work(benchmark::State& state) {
     state.SetItemsProcessed(count);
 }
 
+// The same frequencies evaluated with the software extended type, which
+// targets without the x87 unit use (and FREQRESP_SOFT_EXTENDED forces).
+void evaluate_response_soft(benchmark::State& state) {
+    const ResponseCoefficients c = make_coefficients_in<SoftExtended>();
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> exponent(-3, 5);
+    std::vector<double> f(4096);
+    for (double& x : f) {
+        x = std::pow(10.0, exponent(rng));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(evaluate_response_in<SoftExtended>(c, f[i++ % f.size()]));
+    }
+}
+
 // Keeps each run's time per item, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -215,6 +231,7 @@ BENCHMARK(getenv_lookup);
 BENCHMARK(read_number_buffer);
 BENCHMARK(strtod_buffer);
 BENCHMARK(evaluate_response_typical);
+BENCHMARK(evaluate_response_soft);
 BENCHMARK(per_value_work);
 
 int main(int argc, char** argv) {

@@ -86,9 +86,9 @@ void report_write_failure() {
 }
 
 // One number and its line feed, ready for its own write. The value is read
-// from memory as its fields (by reference: a copy would go through the x87
-// unit).
-NumberText make_line(const long double& value, int exponent_digits) {
+// from memory as its fields (by reference: a copy of an x87 value would go
+// through the x87 unit).
+NumberText make_line(const Extended& value, int exponent_digits) {
     NumberText line = format_number(extended_bits(value), exponent_digits);
     line.bytes[line.size++] = '\n';
     return line;

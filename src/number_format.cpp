@@ -178,12 +178,13 @@ char* put_text(char* p, std::string_view text) {
 
 }  // namespace
 
-NumberText format_number(long double value, int min_exponent_digits) {
-    return format(extended_bits(value), min_exponent_digits < 3 ? 2 : 3);
-}
-
 NumberText format_number(ExtendedBits value, int min_exponent_digits) {
     return format(value, min_exponent_digits < 3 ? 2 : 3);
+}
+
+#if FREQRESP_X87_LONG_DOUBLE
+NumberText format_number(long double value, int min_exponent_digits) {
+    return format(extended_bits(value), min_exponent_digits < 3 ? 2 : 3);
 }
 
 // The setting only matters where an exponent is written, so it is looked up
@@ -191,6 +192,7 @@ NumberText format_number(ExtendedBits value, int min_exponent_digits) {
 NumberText format_number(long double value) {
     return format(extended_bits(value), 0);
 }
+#endif
 
 int exponent_digits_from_environment() {
     const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");

@@ -19,15 +19,18 @@ struct NumberText {
 // ties to even; plain decimal for decimal exponents -4..5, otherwise
 // d.ddddde+XXX; trailing zeros dropped; the exponent with at least
 // min_exponent_digits digits (2 or 3). Zero gives "0", infinities "inf" and
-// "-inf", a NaN "nan". The text never depends on the locale.
-NumberText format_number(long double value, int min_exponent_digits);
-
-// The same for a value given by its fields, read straight from memory.
+// "-inf", a NaN "nan". The text never depends on the locale. The value is
+// given by its fields (see extended_bits).
 NumberText format_number(ExtendedBits value, int min_exponent_digits);
+
+#if FREQRESP_X87_LONG_DOUBLE
+// The same for an x87 long double.
+NumberText format_number(long double value, int min_exponent_digits);
 
 // As above, with the minimum exponent digits looked up afresh in the
 // environment on every call (see exponent_digits_from_environment).
 NumberText format_number(long double value);
+#endif
 
 // 2 when PRINTF_EXPONENT_DIGITS is set and starts with '0', '1' or '2';
 // otherwise 3, the default.

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <system_error>
 
+#include "decimal_conversion.hpp"
 #include "pow10_table.hpp"
 #include "wide_multiply.hpp"
 
@@ -171,6 +171,7 @@ ReadResult convert(const Collected& n) {
     exponent = exponent < -exponent_limit ? -exponent_limit : exponent;
 
     char text[Collected::kept_digits + 16];
+    static_assert(sizeof text <= decimal_text_capacity);
     int size = 0;
     text[size++] = '0';
     text[size++] = '.';
@@ -184,16 +185,12 @@ ReadResult convert(const Collected& n) {
     const std::to_chars_result written = std::to_chars(text + size, text + sizeof text, exponent);
     size = static_cast<int>(written.ptr - text);
 
-    double value = 0;
-    const std::from_chars_result r = std::from_chars(text, text + size, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        if (exponent > 0) {
-            result.status = ReadStatus::out_of_range;
-            return result;
-        }
-        value = 0;  // underflow: the value next to zero is zero
+    const DecimalConversion converted = convert_decimal(text, text + size);
+    if (converted.overflow) {
+        result.status = ReadStatus::out_of_range;
+        return result;
     }
-    result.value = n.negative ? -value : value;
+    result.value = n.negative ? -converted.value : converted.value;
     return result;
 }
 
@@ -318,7 +315,7 @@ constexpr std::uint64_t powers_of_ten_64[] = {1,      10,      100,      1000,  
 // power of ten (convert_short); where that cannot decide, one of at most
 // 2^53 with a small power of ten converts by one correctly rounded double
 // multiplication or division of two exact values; anything else goes to
-// from_chars.
+// convert_decimal.
 bool read_in_buffer(InputBuffer& in, double& value) {
     // Every scan below stops at the NUL behind the buffer's last byte (see
     // refill), so a token is scanned once here and at most once more by the
@@ -394,11 +391,17 @@ bool read_in_buffer(InputBuffer& in, double& value) {
         in.pos += static_cast<std::size_t>(p - begin);
         return true;
     }
-    const char* const first = *begin == '+' ? begin + 1 : begin;
-    const std::from_chars_result r = std::from_chars(first, p, value);
-    if (r.ec != std::errc{} || r.ptr != p) {
-        return false;  // out of range, or underflow: the general path decides
+    // A longer text goes to the general path, which bounds it first.
+    constexpr std::ptrdiff_t longest = 64;
+    if (p - begin > longest) {
+        return false;
     }
+    const char* const first = *begin == '+' ? begin + 1 : begin;
+    const DecimalConversion r = convert_decimal(first, p);
+    if (r.overflow || r.ptr != p) {
+        return false;  // the general path decides
+    }
+    value = r.value;
     in.pos += static_cast<std::size_t>(p - begin);
     return true;
 }

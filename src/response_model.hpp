@@ -1,15 +1,20 @@
 #pragma once
 
-#include <limits>
+#include "extended_bits.hpp"
+#include "soft_extended.hpp"
 
 // The circuit: a voltage divider whose output leg is R1 and whose input leg is
 // a tank, C across R2 in series with L. With w = 2*pi*f,
 //   H(jw) = [R1 (1 - w^2 L C) + j w R1 R2 C] / [(R1 + R2 - w^2 R1 L C) + j w (R1 R2 C + L)].
 
-static_assert(std::numeric_limits<long double>::digits >= 64,
-              "the evaluation needs an extended long double with a 64-bit significand");
-static_assert(std::numeric_limits<long double>::max_exponent10 >= 4932,
-              "the evaluation needs the extended exponent range, up to 10^4932");
+// The extended-precision type of the evaluation: the x87 unit's long double
+// where there is one, unless FREQRESP_SOFT_EXTENDED asks for the software
+// type; the software type everywhere else. The two give the same bits.
+#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
+using Extended = long double;
+#else
+using Extended = SoftExtended;
+#endif
 
 // Component values, in ohm and henry; the capacitance is formed at start
 // (see make_coefficients).
@@ -26,18 +31,39 @@ struct ResponseCoefficients {
         den_im_sq;  // ((R2 R1) C + L)^2: square of the w term of the denominator's imaginary part
 };
 
-// The response at one frequency, in extended precision.
-struct ResponseValues {
-    long double num_mag_sq;  // |numerator of H|^2
-    long double den_mag_sq;  // |denominator of H|^2
-    long double gain;        // |H|
+// The response at one frequency, in extended precision (in the type X).
+template <typename X>
+struct ResponseValuesOf {
+    X num_mag_sq;  // |numerator of H|^2
+    X den_mag_sq;  // |denominator of H|^2
+    X gain;        // |H|
 };
 
+using ResponseValues = ResponseValuesOf<Extended>;
+
 // Forms C = 10^-7 * 2.7553 farad and the four coefficients. Every product and
-// sum is formed in extended precision and rounded to double when stored.
+// sum is formed in extended precision and rounded to double when stored;
+// den_im_sq is then squared in double, with the double power function.
 ResponseCoefficients make_coefficients();
 
 // The response at frequency_khz, any finite double (f and -f give the same
 // result). Evaluated wholly in extended precision; no side effects. For every
 // finite input all three values are positive and finite.
 ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequency_khz);
+
+// The same steps in a given extended type: SoftExtended, or long double where
+// that is the x87 format. The two give the same bits; the functions above
+// use Extended.
+template <typename X>
+ResponseCoefficients make_coefficients_in();
+template <typename X>
+ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz);
+
+extern template ResponseCoefficients make_coefficients_in<SoftExtended>();
+extern template ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(
+    ResponseCoefficients, double);
+#if FREQRESP_X87_LONG_DOUBLE
+extern template ResponseCoefficients make_coefficients_in<long double>();
+extern template ResponseValuesOf<long double> evaluate_response_in<long double>(
+    ResponseCoefficients, double);
+#endif

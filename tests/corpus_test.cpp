@@ -98,18 +98,21 @@ TEST(Corpus, FormatterHardCases) {
     }
 }
 
-// The corpus itself, against the C library's exact conversion where its
-// long double is the x87 format: two independent sources agree.
+// The corpus itself, against the C library's exact conversion of the value
+// in long double (the x87 format, or binary128 holding it exactly): two
+// independent sources agree.
 TEST(Corpus, FormatterCasesAgreeWithTheCLibrary) {
     const auto cases = read_cases("formatter_cases.txt");
     for (const auto& row : cases) {
         const ExtendedBits bits = fields(row[0], row[1]);
-        unsigned char bytes[sizeof(long double)] = {};
-        const auto top = static_cast<std::uint16_t>(bits.biased_exponent | (bits.negative << 15));
-        std::memcpy(bytes, &bits.significand, sizeof bits.significand);
-        std::memcpy(bytes + 8, &top, sizeof top);
-        long double value = 0;
-        std::memcpy(&value, bytes, sizeof value);
+#if REFERENCE_BINARY128_LONG_DOUBLE
+        const bool canonical = (bits.biased_exponent != 0) == (bits.significand >> 63 != 0);
+        if (!canonical) {
+            continue;  // an x87 encoding with no binary128 value of its own
+        }
+#endif
+        const long double value = make_extended(
+            bits.negative, static_cast<unsigned>(bits.biased_exponent), bits.significand);
         EXPECT_EQ(reference_format(value, 3), row[2]) << row[0] << " " << row[1];
     }
 }

@@ -25,7 +25,7 @@ void set_setting(const char* value) {
 }
 
 std::string text(long double value, int digits = 3) {
-    return std::string(format_number(value, digits).view());
+    return std::string(format_number(extended_bits(value), digits).view());
 }
 
 struct Example {
@@ -61,9 +61,9 @@ TEST(FormatNumber, DesignExamples) {
         {-std::numeric_limits<long double>::infinity(), "-inf", "-inf"},
         {std::numeric_limits<long double>::quiet_NaN(), "nan", "nan"},
         {-std::numeric_limits<long double>::quiet_NaN(), "nan", "nan"},
-        {std::numeric_limits<long double>::max(), "1.18973e+4932", "1.18973e+4932"},
-        {std::numeric_limits<long double>::min(), "3.3621e-4932", "3.3621e-4932"},
-        {std::numeric_limits<long double>::denorm_min(), "3.6452e-4951", "3.6452e-4951"},
+        {extended_max(), "1.18973e+4932", "1.18973e+4932"},
+        {extended_min(), "3.3621e-4932", "3.3621e-4932"},
+        {extended_denorm_min(), "3.6452e-4951", "3.6452e-4951"},
     };
     for (const Example& e : examples) {
         EXPECT_EQ(text(e.value, 3), e.three) << static_cast<double>(e.value);
@@ -74,10 +74,11 @@ TEST(FormatNumber, DesignExamples) {
 // Encodings arithmetic never makes: a pseudo-denormal is the value it
 // stands for; an unnormal, which the x87 unit refuses, prints as nan.
 TEST(FormatNumber, NonCanonicalEncodings) {
-    EXPECT_EQ(text(make_extended(false, 0, std::uint64_t{1} << 63)), "3.3621e-4932");
-    EXPECT_EQ(text(make_extended(true, 0, 0xC000000000000000)), "-5.04315e-4932");
-    EXPECT_EQ(text(make_extended(false, 16383, 0x4000000000000000)), "nan");
-    EXPECT_EQ(text(make_extended(false, 0x7FFF, 0)), "nan");
+    const auto shown = [](ExtendedBits bits) { return std::string(format_number(bits, 3).view()); };
+    EXPECT_EQ(shown({std::uint64_t{1} << 63, 0, false}), "3.3621e-4932");
+    EXPECT_EQ(shown({0xC000000000000000, 0, true}), "-5.04315e-4932");
+    EXPECT_EQ(shown({0x4000000000000000, 16383, false}), "nan");
+    EXPECT_EQ(shown({0, 0x7FFF, false}), "nan");
 }
 
 TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
@@ -96,8 +97,13 @@ TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
         set_setting(c.setting);
         EXPECT_EQ(exponent_digits_from_environment(), c.digits)
             << (c.setting ? c.setting : "unset");
-        EXPECT_EQ(std::string(format_number(2478970.376L).view()),
-                  c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
+#if FREQRESP_X87_LONG_DOUBLE
+        const NumberText looked_up = format_number(2478970.376L);
+#else
+        const NumberText looked_up =
+            format_number(extended_bits(2478970.376L), exponent_digits_from_environment());
+#endif
+        EXPECT_EQ(std::string(looked_up.view()), c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
     }
     set_setting(nullptr);
 }
@@ -151,7 +157,8 @@ TEST(FormatNumber, MatchesCLibraryNextToRoundingBoundaries) {
             999999.5L * scale,
             99999.95L * scale * 10,
         };
-        for (long double b : boundaries) {
+        for (const long double given : boundaries) {
+            const long double b = extended_value(given);
             if (!std::isfinite(b) || b == 0) {
                 continue;
             }
@@ -159,8 +166,8 @@ TEST(FormatNumber, MatchesCLibraryNextToRoundingBoundaries) {
             for (int step = 0; step < 4; ++step) {
                 ASSERT_EQ(text(lo), reference_format(lo, 3)) << x;
                 ASSERT_EQ(text(hi), reference_format(hi, 3)) << x;
-                lo = std::nextafter(lo, 0.0L);
-                hi = std::nextafter(hi, std::numeric_limits<long double>::infinity());
+                lo = next_extended(lo, 0.0L);
+                hi = next_extended(hi, std::numeric_limits<long double>::infinity());
             }
         }
     }
@@ -175,13 +182,13 @@ TEST(FormatNumber, ExactTiesRoundToEven) {
             const long double tie =
                 (six(rng) + 0.5L) * std::pow(10.0L, static_cast<long double>(x - 5));
             ASSERT_EQ(text(tie), reference_format(tie, 3)) << x;
-            ASSERT_EQ(text(std::nextafter(tie, 0.0L)),
-                      reference_format(std::nextafter(tie, 0.0L), 3));
+            ASSERT_EQ(text(next_extended(tie, 0.0L)),
+                      reference_format(next_extended(tie, 0.0L), 3));
         }
     }
     EXPECT_EQ(text(1000005000000000000.0L), "1e+018");
     EXPECT_EQ(text(1000015000000000000.0L), "1.00002e+018");
-    EXPECT_EQ(text(std::nextafter(1000005000000000000.0L, 2e18L)), "1.00001e+018");
+    EXPECT_EQ(text(next_extended(1000005000000000000.0L, 2e18L)), "1.00001e+018");
 }
 
 // Every binary exponent, subnormals included, at the smallest and largest
@@ -208,8 +215,7 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
 // the extremes of the format included.
 TEST(RoundSixDigits, ExactPathMatchesFastPath) {
     for (const long double v :
-         {std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
-          std::numeric_limits<long double>::denorm_min(), 999999.5L, 1e-5L, 1e6L}) {
+         {extended_max(), extended_min(), extended_denorm_min(), 999999.5L, 1e-5L, 1e6L}) {
         const SixDigits exact = round_six_digits_exact(extended_bits(v));
         const SixDigits fast = round_six_digits(extended_bits(v));
         EXPECT_EQ(exact.digits, fast.digits);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -325,7 +326,13 @@ TEST(NumberReader, ReportsReadErrors) {
 // and failure at the same place.
 TEST(NumberReader, MatchesStreamExtraction) {
     std::mt19937_64 rng(42);
+#ifdef _LIBCPP_VERSION
+    // libc++'s extraction takes an 'x' anywhere in a number (it reads
+    // hexadecimal forms), so it is no reference for texts with one.
+    const std::string alphabet = "0123456789000111+-..eEeE  \n\tz,";
+#else
     const std::string alphabet = "0123456789000111+-..eEeE  \n\tx,";
+#endif
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> length(1, 40);
     for (int trial = 0; trial < 100'000; ++trial) {
@@ -337,6 +344,19 @@ TEST(NumberReader, MatchesStreamExtraction) {
         if (trial % 3 == 0) {  // exponents at the edges of the range
             text += "e-3" + std::to_string(rng() % 40) + " 1e30" + std::to_string(rng() % 12);
         }
+#ifdef _LIBCPP_VERSION
+        // libc++'s extraction also takes a second exponent mark into a
+        // number; such texts keep only the first of each run.
+        bool mark = false;
+        for (char& ch : text) {
+            if (ch == ' ' || ch == '\n' || ch == '\t') {
+                mark = false;
+            } else if (ch == 'e' || ch == 'E') {
+                ch = mark ? 'z' : ch;
+                mark = true;
+            }
+        }
+#endif
         std::istringstream stream(text);
         stream.imbue(std::locale::classic());
         Reader reader(
@@ -345,12 +365,25 @@ TEST(NumberReader, MatchesStreamExtraction) {
             double expected = 0;
             stream >> expected;
             const ReadResult got = reader.next();
+#ifdef _LIBCPP_VERSION
+            // libc++'s extraction fails a number too small for a double,
+            // storing it as strtod converts it; the reader takes it.
+            if (stream.fail() && got.status == S::number &&
+                std::fabs(got.value) < std::numeric_limits<double>::min() &&
+                got.value == expected) {
+                stream.clear();
+            }
+#endif
             if (stream.fail()) {
                 stream.clear();
                 const bool only_space = stream.peek() == std::char_traits<char>::eof();
                 if (got.status == S::end_of_input) {
                     ASSERT_TRUE(only_space) << text;
                 } else if (got.status == S::out_of_range) {
+#ifdef _LIBCPP_VERSION
+                    // libc++ stores the infinity strtod gives, not the largest double.
+                    expected = std::isinf(expected) ? std::copysign(DBL_MAX, expected) : expected;
+#endif
                     ASSERT_EQ(std::fabs(expected), std::numeric_limits<double>::max()) << text;
                 } else {
                     ASSERT_EQ(got.status, S::not_a_number) << text;

@@ -1,14 +1,34 @@
 #pragma once
 
-// Independent references for the tests: the C library's own conversions.
+// Independent references for the tests: the C library's own conversions, and
+// binary128 arithmetic.
+//
+// The tests hold extended values in long double: on x86 that is the x87
+// format itself; where long double is binary128 (64-bit ARM and RISC-V
+// Linux) it holds every x87 value exactly, and extended_value rounds any
+// other one to the x87 format first, so both sides of a comparison see the
+// same 80-bit value.
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
+#include "extended_bits.hpp"
 #include "response_model.hpp"
+
+#if LDBL_MANT_DIG == 113
+#define REFERENCE_BINARY128_LONG_DOUBLE 1
+#else
+#define REFERENCE_BINARY128_LONG_DOUBLE 0
+static_assert(FREQRESP_X87_LONG_DOUBLE,
+              "the tests hold extended values in an x87 or a binary128 long double");
+#endif
 
 #ifdef _WIN32
 #define REFERENCE_SNPRINTF __mingw_snprintf
@@ -16,11 +36,130 @@
 #define REFERENCE_SNPRINTF std::snprintf
 #endif
 
-// The C library's exact general notation, "%.6Lg", with the exponent widened
-// to at least min_exponent_digits digits.
+#if REFERENCE_BINARY128_LONG_DOUBLE
+
+// The x87 format's limits, as binary128 values.
+inline constexpr int extended_min_exponent = -16382;      // of the smallest normal, 2^-16382
+inline constexpr int extended_quantum_exponent = -16445;  // of the smallest subnormal
+
+// The value rounded to the x87 extended format: a 64-bit significand, ties
+// to even, gradual underflow, an infinity beyond the largest value.
+inline long double extended_value(long double value) {
+    if (!std::isfinite(value) || value == 0) {
+        return value;
+    }
+    int exponent = 0;
+    static_cast<void>(std::frexp(value, &exponent));  // |value| = m 2^exponent, m in [0.5, 1)
+    const int quantum = std::max(exponent - 64, extended_quantum_exponent);
+    // Scaling by powers of two is exact here; rint rounds to nearest, ties to even.
+    const long double rounded = std::ldexp(std::rint(std::ldexp(value, -quantum)), quantum);
+    const long double largest = std::ldexp(static_cast<long double>(~std::uint64_t{0}), 16383 - 63);
+    return std::fabs(rounded) > largest ? std::copysign(HUGE_VALL, value) : rounded;
+}
+
+// The fields of an extended value (see extended_value) held in long double.
+inline ExtendedBits extended_bits(long double value) {
+    value = extended_value(value);
+    const bool negative = std::signbit(value);
+    if (std::isnan(value)) {
+        return {std::uint64_t{0xC000000000000000}, 0x7FFF, negative};
+    }
+    if (std::isinf(value)) {
+        return {std::uint64_t{1} << 63, 0x7FFF, negative};
+    }
+    if (value == 0) {
+        return {0, 0, negative};
+    }
+    int exponent = 0;
+    const long double m = std::frexp(std::fabs(value), &exponent);
+    int biased = exponent - 1 + 16383;
+    int shift = 64;  // the significand m 2^64, integer bit at the top
+    if (biased <= 0) {
+        shift += biased - 1;  // subnormal: the quantum 2^-16445
+        biased = 0;
+    }
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(m, shift));
+    return {significand, biased, negative};
+}
+
+// The next extended value after value (an extended value) towards toward.
+inline long double next_extended(long double value, long double toward) {
+    if (std::isnan(value) || std::isnan(toward) || value == toward) {
+        return toward;
+    }
+    if (value == 0) {
+        return std::copysign(std::ldexp(1.0L, extended_quantum_exponent), toward);
+    }
+    int exponent = 0;
+    const long double m = std::frexp(std::fabs(value), &exponent);
+    int quantum = std::max(exponent - 64, extended_quantum_exponent);
+    const bool smaller = (toward > value) == (value < 0);
+    if (smaller && m == 0.5L && quantum > extended_quantum_exponent) {
+        --quantum;  // below a power of two the values are twice as dense
+    }
+    const long double step = std::ldexp(1.0L, quantum);
+    return extended_value(toward > value ? value + step : value - step);
+}
+
+#else
+
+// On x86, long double is the extended format itself.
+inline long double extended_value(long double value) {
+    return value;
+}
+
+inline long double next_extended(long double value, long double toward) {
+    return std::nextafter(value, toward);
+}
+
+#endif
+
+// An extended value from its fields: sign, 15-bit biased exponent and the
+// 64-bit significand with its explicit integer bit. Where long double is
+// binary128 only canonical encodings are taken (the integer bit set exactly
+// when the exponent is not 0).
+inline long double make_extended(bool negative, unsigned biased_exponent,
+                                 std::uint64_t significand) {
+#if REFERENCE_BINARY128_LONG_DOUBLE
+    long double magnitude = 0;
+    if (biased_exponent >= 0x7FFF) {
+        magnitude =
+            (significand << 1) == 0 ? HUGE_VALL : std::numeric_limits<long double>::quiet_NaN();
+    } else {
+        const int unbiased =
+            biased_exponent == 0 ? 1 - 16383 : static_cast<int>(biased_exponent) - 16383;
+        magnitude = std::ldexp(static_cast<long double>(significand), unbiased - 63);
+    }
+    return negative ? -magnitude : magnitude;
+#else
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, 8);
+    const auto top =
+        static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | (biased_exponent & 0x7FFFu));
+    std::memcpy(bytes + 8, &top, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+#endif
+}
+
+// The extended format's largest, smallest normal and smallest subnormal values.
+inline long double extended_max() {
+    return make_extended(false, 0x7FFE, ~std::uint64_t{0});
+}
+inline long double extended_min() {
+    return make_extended(false, 1, std::uint64_t{1} << 63);
+}
+inline long double extended_denorm_min() {
+    return make_extended(false, 0, 1);
+}
+
+// The C library's exact general notation, "%.6Lg", of the value as the
+// extended format holds it, with the exponent widened to at least
+// min_exponent_digits digits.
 inline std::string reference_format(long double value, int min_exponent_digits) {
     char text[64];
-    REFERENCE_SNPRINTF(text, sizeof text, "%.6Lg", value);
+    REFERENCE_SNPRINTF(text, sizeof text, "%.6Lg", extended_value(value));
     std::string out = text;
     if (out == "-nan") {
         out = "nan";
@@ -39,20 +178,6 @@ inline std::string reference_format(long double value, int min_exponent_digits) 
     return out;
 }
 
-// An x87 extended value from its fields: sign, 15-bit biased exponent and the
-// 64-bit significand with its explicit integer bit.
-inline long double make_extended(bool negative, unsigned biased_exponent,
-                                 std::uint64_t significand) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    const auto top =
-        static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | (biased_exponent & 0x7FFFu));
-    std::memcpy(bytes + 8, &top, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
 // A random finite extended value: any sign, any exponent, normal or subnormal.
 inline long double random_extended(std::mt19937_64& rng) {
     const std::uint64_t bits = rng();
@@ -63,11 +188,17 @@ inline long double random_extended(std::mt19937_64& rng) {
     return make_extended(negative, biased, significand);
 }
 
-#ifdef __SIZEOF_FLOAT128__
+#if defined(__SIZEOF_FLOAT128__) || REFERENCE_BINARY128_LONG_DOUBLE
+#define REFERENCE_HAS_BINARY128 1
+
 // The response in binary128 arithmetic from the same coefficients, rounded
 // once to extended: an independent evaluation some 49 bits more precise.
-inline ResponseValues quad_response(ResponseCoefficients c, double f) {
+inline ResponseValuesOf<long double> quad_response(ResponseCoefficients c, double f) {
+#if REFERENCE_BINARY128_LONG_DOUBLE
+    using Quad = long double;
+#else
     using Quad = __float128;
+#endif
     const Quad w = ((Quad{f} + Quad{f}) * Quad{3.141592653589793}) * 1000;
     const Quad w2 = w * w;
     const Quad a = Quad{R1} - Quad{c.rcl} * w2;
@@ -77,7 +208,8 @@ inline ResponseValues quad_response(ResponseCoefficients c, double f) {
     const Quad q = num / den;
     Quad g = static_cast<Quad>(__builtin_sqrtl(static_cast<long double>(q)));
     g = (g + q / g) / 2;  // one Newton step to full binary128 precision
-    return {static_cast<long double>(num), static_cast<long double>(den),
-            static_cast<long double>(g)};
+    return {extended_value(static_cast<long double>(num)),
+            extended_value(static_cast<long double>(den)),
+            extended_value(static_cast<long double>(g))};
 }
 #endif

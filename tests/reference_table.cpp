@@ -30,7 +30,7 @@ int main() {
         }
         const double f = REFERENCE_STRTOD(token.c_str(), nullptr);
         token.clear();
-        const ResponseValues r = quad_response(c, f);
+        const ResponseValuesOf<long double> r = quad_response(c, f);
         for (const long double v : {r.num_mag_sq, r.den_mag_sq, r.gain}) {
             std::printf("%s\n", reference_format(v, 3).c_str());
         }

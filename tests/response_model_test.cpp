@@ -3,17 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 
 #include "number_format.hpp"
+#include "platform_io.hpp"
+#include "soft_extended.hpp"
+
+#if FREQRESP_X87_LONG_DOUBLE
 #include "reference.hpp"
+#endif
 
 namespace {
 
-std::string text(long double value) {
-    return std::string(format_number(value, 3).view());
+std::string text(const Extended& value) {
+    return std::string(format_number(extended_bits(value), 3).view());
+}
+
+std::string text(double value) {
+    return std::string(format_number(extended_bits(soft_extended(value)), 3).view());
+}
+
+bool same_bits(ExtendedBits a, ExtendedBits b) {
+    return a.significand == b.significand && a.biased_exponent == b.biased_exponent &&
+           a.negative == b.negative;
+}
+
+// Positive, finite and nonzero, from the fields.
+bool positive_finite(ExtendedBits x) {
+    return !x.negative && x.biased_exponent != 0x7FFF && x.significand != 0;
 }
 
 TEST(ResponseModel, Coefficients) {
@@ -24,6 +45,12 @@ TEST(ResponseModel, Coefficients) {
     EXPECT_EQ(text(c.rrc), "0.0167992");
     EXPECT_EQ(c.r_sum, 505.32);
     EXPECT_EQ(text(c.den_im_sq), "0.0146892");
+    // den_im_sq is the double power function's square, which compilers make
+    // the correctly rounded product; the C library's own pow agrees here.
+    const double im = to_double(soft_extended(c.rrc) + soft_extended(L));
+    volatile double two = 2.0;
+    EXPECT_EQ(std::pow(im, two), im * im);
+    EXPECT_EQ(c.den_im_sq, im * im);
 }
 
 TEST(ResponseModel, DesignTable) {
@@ -74,17 +101,21 @@ TEST(ResponseModel, EvenInFrequencyPositiveAndFinite) {
         const double f = random_frequency(rng);
         const ResponseValues v = evaluate_response(c, f);
         const ResponseValues w = evaluate_response(c, -f);
-        ASSERT_EQ(v.num_mag_sq, w.num_mag_sq);
-        ASSERT_EQ(v.den_mag_sq, w.den_mag_sq);
-        ASSERT_EQ(v.gain, w.gain);
-        for (const long double x : {v.num_mag_sq, v.den_mag_sq, v.gain}) {
-            ASSERT_TRUE(std::isfinite(x) && x > 0) << f;
+        ASSERT_TRUE(same_bits(extended_bits(v.num_mag_sq), extended_bits(w.num_mag_sq))) << f;
+        ASSERT_TRUE(same_bits(extended_bits(v.den_mag_sq), extended_bits(w.den_mag_sq))) << f;
+        ASSERT_TRUE(same_bits(extended_bits(v.gain), extended_bits(w.gain))) << f;
+        for (const ExtendedBits x :
+             {extended_bits(v.num_mag_sq), extended_bits(v.den_mag_sq), extended_bits(v.gain)}) {
+            ASSERT_TRUE(positive_finite(x)) << f;
         }
-        ASSERT_LE(v.gain, 1.0L) << f;
+        const ExtendedBits gain = extended_bits(v.gain);  // at most 1
+        ASSERT_TRUE(gain.biased_exponent < 16383 ||
+                    (gain.biased_exponent == 16383 && gain.significand == std::uint64_t{1} << 63))
+            << f;
     }
 }
 
-#ifdef __SIZEOF_FLOAT128__
+#ifdef REFERENCE_HAS_BINARY128
 TEST(ResponseModel, PrintsAsAPreciseReference) {
     std::mt19937_64 rng(17);
     std::uniform_real_distribution<double> log10_khz(-8.0, 308.0);
@@ -92,10 +123,59 @@ TEST(ResponseModel, PrintsAsAPreciseReference) {
     for (int i = 0; i < 100'000; ++i) {
         const double f = i % 2 == 0 ? std::pow(10.0, log10_khz(rng)) : random_frequency(rng);
         const ResponseValues v = evaluate_response(c, f);
-        const ResponseValues r = quad_response(c, f);
+        const auto r = quad_response(c, f);
         ASSERT_EQ(text(v.num_mag_sq), reference_format(r.num_mag_sq, 3)) << f;
         ASSERT_EQ(text(v.den_mag_sq), reference_format(r.den_mag_sq, 3)) << f;
         ASSERT_EQ(text(v.gain), reference_format(r.gain, 3)) << f;
+    }
+}
+#endif
+
+#if FREQRESP_X87_LONG_DOUBLE
+// The model's steps in the software type against the x87 unit: the four
+// coefficients and every bit of the three values, for frequencies of every
+// magnitude and written form, subnormal doubles, both signs and the largest
+// double included.
+TEST(ResponseModel, SoftwareTypeMatchesTheX87Unit) {
+    prepare_process();
+    const ResponseCoefficients soft = make_coefficients_in<SoftExtended>();
+    const ResponseCoefficients x87 = make_coefficients_in<long double>();
+    EXPECT_EQ(std::memcmp(&soft, &x87, sizeof soft), 0);
+    std::mt19937_64 rng(23);
+    std::uniform_real_distribution<double> log10_khz(-8.0, 308.0);
+    const double edges[] = {0.0,
+                            -0.0,
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::denorm_min(),
+                            -std::numeric_limits<double>::denorm_min(),
+                            0.9168,
+                            0.9384,
+                            1e-300,
+                            1e300};
+    for (int i = 0; i < 3'000'000; ++i) {
+        double f = 0;
+        switch (i % 4) {
+            case 0:
+                f = random_frequency(rng);
+                break;
+            case 1:
+                f = std::pow(10.0, log10_khz(rng)) * ((rng() & 1) != 0 ? -1 : 1);
+                break;
+            case 2:  // a subnormal
+                f = std::ldexp(static_cast<double>(rng() >> 12), -1074);
+                break;
+            default:
+                f = i / 4 < static_cast<int>(std::size(edges))
+                        ? edges[i / 4]
+                        : std::round(log10_khz(rng) * 1000) / 100000;  // typed forms: 0.00123
+        }
+        const ResponseValuesOf<SoftExtended> s = evaluate_response_in<SoftExtended>(soft, f);
+        const ResponseValuesOf<long double> x = evaluate_response_in<long double>(x87, f);
+        ASSERT_TRUE(same_bits(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq))) << f;
+        ASSERT_TRUE(same_bits(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq))) << f;
+        ASSERT_TRUE(same_bits(extended_bits(s.gain), extended_bits(x.gain))) << f;
     }
 }
 #endif

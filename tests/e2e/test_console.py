@@ -7,6 +7,7 @@ Settings come from the environment (CTest sets them):
   FREQRESP_EMULATOR   a command to run both through (e.g. wine), optional
   FREQRESP_NEWLINE    "crlf" where text-mode output ends lines with CR LF
   FREQRESP_EXAMPLES   the examples folder
+  FREQRESP_NATIVE     a native x87 build whose output must be the same, optional
 """
 import os
 import random
@@ -425,13 +426,31 @@ class Random(unittest.TestCase):
 
     @unittest.skipUnless(NATIVE, "no native build to compare with (FREQRESP_NATIVE)")
     def test_matches_native_build(self):
+        # Once named, the native build must be there: a missing one fails
+        # rather than passing unchecked.
+        self.assertTrue(os.access(NATIVE, os.X_OK),
+                        "FREQRESP_NATIVE names no program: %s (build the release preset first)"
+                        % NATIVE)
         rng = random.Random(7)
         values = [v for v in (random_number(rng) for _ in range(21000))
                   if abs(float(v)) < float("inf")][:20000]
-        data = "\n".join(values).encode()
+        # The extremes of double, subnormals and both zeros among them.
+        values += ["4.9406564584124654e-324", "-2.2250738585072009e-308", "-0", "0.0e0",
+                   "1.7976931348623157e308", "-1.7976931348623157E+308", "1e-400"]
+        rng.shuffle(values)
+        data = "".join(v + rng.choice([" ", "\n", "\t", "\r\n"]) for v in values).encode()
         got = run(data)
         native = run(data, program=[NATIVE])
         self.assertEqual(got.returncode, 0, got.stderr)
+        self.assertEqual(native.returncode, 0, native.stderr)
+        self.assertEqual(len(native.stdout.split(b"\n")), 3 * len(values) + 1)
+        got_lines = got.stdout.split(NEWLINE)
+        native_lines = native.stdout.split(b"\n")
+        mismatches = [i for i, (g, n) in enumerate(zip(got_lines, native_lines)) if g != n]
+        if mismatches:
+            i = mismatches[0]
+            self.fail("%d lines differ; first for %s: %r, native %r"
+                      % (len(mismatches), values[i // 3], got_lines[i], native_lines[i]))
         self.assertEqual(got.stdout, native.stdout.replace(b"\n", NEWLINE))
 
 

@@ -1,0 +1,222 @@
+#include "soft_extended.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace soft_extended_detail {
+
+namespace {
+
+constexpr SoftExtended infinity(bool negative) {
+    return {top_bit, max_biased, negative};
+}
+
+constexpr SoftExtended zero(bool negative) {
+    return {0, 0, negative};
+}
+
+// The x87 unit's answer to an invalid operation.
+constexpr SoftExtended default_nan = {top_bit | quiet_bit, max_biased, true};
+
+Unpacked unpack(SoftExtended x) {
+    if (x.biased_exponent != 0) {
+        return {x.significand, x.biased_exponent};
+    }
+    const int shift = std::countl_zero(x.significand);
+    return {x.significand << shift, 1 - shift};
+}
+
+}  // namespace
+
+// The NaN an operation with a NaN operand returns: a quiet NaN operand over a
+// signalling one, else the larger significand (the first operand if equal),
+// quieted.
+SoftExtended propagate_nan(SoftExtended a, SoftExtended b) {
+    if (!is_nan(b)) {
+        return {a.significand | quiet_bit, a.biased_exponent, a.negative};
+    }
+    if (!is_nan(a)) {
+        return {b.significand | quiet_bit, b.biased_exponent, b.negative};
+    }
+    const bool a_quiet = (a.significand & quiet_bit) != 0;
+    const bool b_quiet = (b.significand & quiet_bit) != 0;
+    SoftExtended pick = a;
+    if (a_quiet != b_quiet) {
+        pick = a_quiet ? a : b;
+    } else if ((b.significand << 1) > (a.significand << 1)) {
+        pick = b;
+    }
+    pick.significand |= quiet_bit;
+    return pick;
+}
+
+SoftExtended round_and_pack_edge(bool negative, int exponent, u64 high, u64 low) {
+    if (exponent < 1) {
+        shift_right_sticky(high, low, 1 - exponent);
+        if (low > top_bit || (low == top_bit && (high & 1) != 0)) {
+            ++high;  // at most to 2^63: the smallest normal
+        }
+        return {high, (high >> 63) != 0 ? 1 : 0, negative};
+    }
+    if (low > top_bit || (low == top_bit && (high & 1) != 0)) {
+        ++high;
+        if (high == 0) {  // carried into the next power of two
+            high = top_bit;
+            ++exponent;
+        }
+    }
+    if (exponent >= max_biased) {
+        return infinity(negative);
+    }
+    return {high, exponent, negative};
+}
+
+SoftExtended add_special(SoftExtended a, SoftExtended b) {
+    if (is_nan(a) || is_nan(b)) {
+        return propagate_nan(a, b);
+    }
+    const bool a_inf = a.biased_exponent == max_biased;
+    const bool b_inf = b.biased_exponent == max_biased;
+    if (a_inf || b_inf) {
+        if (a_inf && b_inf && a.negative != b.negative) {
+            return default_nan;
+        }
+        return a_inf ? a : b;
+    }
+    if (b.significand == 0) {
+        if (a.significand == 0) {
+            return zero(a.negative && b.negative);
+        }
+        return a;
+    }
+    if (a.significand == 0) {
+        return b;
+    }
+    if (a.negative == b.negative) {
+        return add_magnitudes(unpack(a), unpack(b), a.negative);
+    }
+    return subtract_magnitudes(unpack(a), unpack(b), a.negative);
+}
+
+SoftExtended multiply_special(SoftExtended a, SoftExtended b) {
+    const bool negative = a.negative != b.negative;
+    if (is_nan(a) || is_nan(b)) {
+        return propagate_nan(a, b);
+    }
+    const bool a_inf = a.biased_exponent == max_biased;
+    const bool b_inf = b.biased_exponent == max_biased;
+    const bool a_zero = a.significand == 0;
+    const bool b_zero = b.significand == 0;
+    if ((a_inf && b_zero) || (b_inf && a_zero)) {
+        return default_nan;
+    }
+    if (a_inf || b_inf) {
+        return infinity(negative);
+    }
+    if (a_zero || b_zero) {
+        return zero(negative);
+    }
+    return multiply_unpacked(unpack(a), unpack(b), negative);
+}
+
+SoftExtended divide_special(SoftExtended a, SoftExtended b) {
+    const bool negative = a.negative != b.negative;
+    if (is_nan(a) || is_nan(b)) {
+        return propagate_nan(a, b);
+    }
+    const bool a_inf = a.biased_exponent == max_biased;
+    const bool b_inf = b.biased_exponent == max_biased;
+    const bool a_zero = a.significand == 0;
+    const bool b_zero = b.significand == 0;
+    if ((a_inf && b_inf) || (a_zero && b_zero)) {
+        return default_nan;
+    }
+    if (a_inf || b_zero) {
+        return infinity(negative);
+    }
+    if (b_inf || a_zero) {
+        return zero(negative);
+    }
+    return divide_unpacked(unpack(a), unpack(b), negative);
+}
+
+SoftExtended root_special(SoftExtended value) {
+    if (is_nan(value)) {
+        return propagate_nan(value, value);
+    }
+    if (value.significand == 0) {
+        return value;  // the square root of -0 is -0
+    }
+    if (value.negative) {
+        return default_nan;
+    }
+    if (value.biased_exponent == max_biased) {
+        return value;
+    }
+    return root_unpacked(unpack(value));
+}
+
+SoftExtended widen_special(double value) {
+    u64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const u64 fraction = bits & ((u64{1} << 52) - 1);
+    if (((bits >> 52) & 0x7FF) == 0x7FF) {
+        return fraction == 0
+                   ? infinity(negative)
+                   : SoftExtended{top_bit | quiet_bit | (fraction << 11), max_biased, negative};
+    }
+    if (fraction == 0) {
+        return zero(negative);
+    }
+    const int shift = std::countl_zero(fraction);  // 12 or more
+    return {fraction << shift, bias - 1011 - shift, negative};
+}
+
+}  // namespace soft_extended_detail
+
+double to_double(SoftExtended value) {
+    using namespace soft_extended_detail;
+    u64 bits = value.negative ? top_bit : 0;
+    if (value.biased_exponent == max_biased) {
+        bits |= u64{0x7FF} << 52;
+        if ((value.significand << 1) != 0) {  // NaN: the top of the payload, quiet
+            bits |= ((value.significand >> 11) & ((u64{1} << 52) - 1)) | (u64{1} << 51);
+        }
+    } else if (value.significand != 0) {
+        const Unpacked x = unpack(value);
+        const int exponent = x.exponent - bias;  // the value is in [2^exponent, 2^(exponent+1))
+        // Bits of the significand below double's last place: 11 for a normal
+        // double, more for a subnormal one.
+        const int drop = exponent >= -1022 ? 11 : 11 + (-1022 - exponent);
+        u64 kept = 0;
+        u64 rest = 0;
+        u64 half = 0;
+        if (drop < 64) {
+            kept = x.significand >> drop;
+            rest = x.significand & ((u64{1} << drop) - 1);
+            half = u64{1} << (drop - 1);
+        } else if (drop == 64) {
+            rest = x.significand;
+            half = top_bit;
+        }  // else below half the smallest subnormal: zero
+        if (rest > half || (rest == half && half != 0 && (kept & 1) != 0)) {
+            ++kept;  // may carry into the exponent field: still the right encoding
+        }
+        if (exponent >= -1022) {
+            // kept holds the integer bit, 2^52 (2^53 after a carry).
+            const auto biased = static_cast<u64>(static_cast<unsigned>(exponent + 1023));
+            if (exponent > 1023 || (exponent == 1023 && kept >> 53 != 0)) {
+                bits |= u64{0x7FF} << 52;  // beyond double's range
+            } else {
+                bits |= (biased << 52) + (kept - (u64{1} << 52));
+            }
+        } else {
+            bits |= kept;
+        }
+    }
+    double out = 0;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}

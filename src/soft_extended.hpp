@@ -1,0 +1,414 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "extended_bits.hpp"
+#include "wide_multiply.hpp"
+
+// An x87 80-bit extended value computed in software, with the x87 unit's own
+// results at 64-bit precision and rounding to nearest, ties to even: the same
+// bits on every platform. Its fields are those of ExtendedBits: the 64-bit
+// significand with its explicit integer bit, the 15-bit biased exponent and
+// the sign.
+//
+// The whole format is handled, not only the values the circuit's model meets:
+// subnormal results are rounded once, at their own precision (gradual
+// underflow), overflow gives an infinity, and invalid operations (inf - inf,
+// 0 * inf, 0 / 0, inf / inf, the square root of a negative number) give the
+// x87 unit's default NaN, all as the unit does with its exceptions masked. NaN
+// operands pass through as the unit passes them (quieted; of two, the one with
+// the larger significand).
+//
+// Every value the functions below make is a canonical encoding: the integer
+// bit is set exactly when the biased exponent is not 0. They expect canonical
+// operands; the x87 unit's pseudo-denormals and unnormals never arise.
+struct SoftExtended {
+    std::uint64_t significand;
+    int biased_exponent;  // 0: zero or subnormal; 0x7FFF: infinity or NaN
+    bool negative;
+};
+
+// The value exactly, as loading a double into the x87 unit gives it (a
+// signalling NaN comes out quieted).
+inline SoftExtended soft_extended(double value);
+
+// The value rounded to double, ties to even, as storing to a 64-bit memory
+// operand does: gradual underflow to double's subnormals, infinity beyond its
+// range, a NaN keeps its sign and the top of its payload.
+double to_double(SoftExtended value);
+
+// The exact sum, difference, product and quotient, and the exact square root,
+// each rounded once to the extended format (64-bit significand, ties to even).
+inline SoftExtended operator+(SoftExtended a, SoftExtended b);
+inline SoftExtended operator-(SoftExtended a, SoftExtended b);
+inline SoftExtended operator*(SoftExtended a, SoftExtended b);
+inline SoftExtended operator/(SoftExtended a, SoftExtended b);
+inline SoftExtended square_root(SoftExtended value);
+
+// The fields, for the formatter.
+inline ExtendedBits extended_bits(SoftExtended value) {
+    return {value.significand, value.biased_exponent, value.negative};
+}
+
+// The operations are inline, so that each use gets its own, well predicted
+// branches; what only zeros, subnormals, infinities and NaNs need is out of
+// line, in soft_extended.cpp.
+namespace soft_extended_detail {
+
+using u64 = std::uint64_t;
+
+inline constexpr int bias = 16383;
+inline constexpr int max_biased = 0x7FFF;
+inline constexpr u64 top_bit = u64{1} << 63;
+inline constexpr u64 quiet_bit = u64{1} << 62;
+
+// A finite nonzero value as significand * 2^(exponent - bias - 63) with the
+// significand's top bit set; a subnormal's exponent goes below 1.
+struct Unpacked {
+    u64 significand;
+    int exponent;
+};
+
+// Both normal: neither zero, subnormal, infinity nor NaN.
+inline bool both_normal(SoftExtended a, SoftExtended b) {
+    return static_cast<unsigned>(a.biased_exponent - 1) < max_biased - 1 &&
+           static_cast<unsigned>(b.biased_exponent - 1) < max_biased - 1;
+}
+
+// (high, low) shifted right by n >= 0, the bits shifted out kept as one
+// sticky bit in bit 0 (enough for rounding: it stays below the rounding bit).
+// Below 64 places without a branch.
+inline void shift_right_sticky(u64& high, u64& low, int n) {
+    if (n < 64) {
+        const int rest = 63 - n;  // shifts by 64 - n, taken in two steps so that n = 0 works
+        const u64 lost = (low << 1) << rest;
+        low = (low >> n) | ((high << 1) << rest) | static_cast<u64>(lost != 0);
+        high >>= n;
+    } else if (n < 128) {
+        const u64 lost = n == 64 ? low : (low | (high << (128 - n)));
+        low = (n == 64 ? high : high >> (n - 64)) | (lost != 0 ? 1 : 0);
+        high = 0;
+    } else {
+        low = (high | low) != 0 ? 1 : 0;
+        high = 0;
+    }
+}
+
+// The rounding of a value at the edges of the range: exponent below 1 (a
+// subnormal or zero) or from 0x7FFE up (where rounding may overflow).
+[[gnu::const]] SoftExtended round_and_pack_edge(bool negative, int exponent, u64 high, u64 low);
+
+// The value (high + low / 2^64) * 2^(exponent - bias - 63), high's top bit
+// set, rounded to the format: ties to even on low, subnormal when the exponent
+// is below 1 (shifted first, so that it is rounded once), infinity above the
+// range. The rounding itself is branch-free: its direction is data.
+inline SoftExtended round_and_pack(bool negative, int exponent, u64 high, u64 low) {
+    if (static_cast<unsigned>(exponent - 1) >= max_biased - 2) [[unlikely]] {
+        return round_and_pack_edge(negative, exponent, high, low);
+    }
+    const u64 up = (low >> 63) & (static_cast<u64>((low << 1) != 0) | (high & 1));
+    high += up;
+    const u64 carry = static_cast<u64>(high == 0);  // up to the next power of two
+    high |= carry << 63;
+    return {high, exponent + static_cast<int>(carry), negative};
+}
+
+// |a| + |b| with the sign given.
+inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
+    // The larger exponent first, without a branch: which one it is, is data.
+    const bool swap = a.exponent < b.exponent;
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    a = big;
+    u64 b_high = b.significand;
+    u64 b_low = 0;
+    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
+    u64 high = a.significand + b_high;
+    // A carry out of the top bit: one place to the right, the bit shifted
+    // out kept as sticky.
+    const u64 carry = static_cast<u64>(high < a.significand);
+    const u64 carry_mask = 0 - carry;
+    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask) | (b_low & carry);
+    high = (high >> carry) | (top_bit & carry_mask);
+    return round_and_pack(negative, a.exponent + static_cast<int>(carry), high, low);
+}
+
+// |a| - |b| with a's sign.
+inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
+    // The larger magnitude first, without a branch: which one it is, is data.
+    const bool swap =
+        (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    a = big;
+    negative = negative != swap;
+    if (a.exponent == b.exponent && a.significand == b.significand) [[unlikely]] {
+        return {0, 0, false};  // an exact zero is positive when rounding to nearest
+    }
+    u64 b_high = b.significand;
+    u64 b_low = 0;
+    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
+    // Exact where the shift was at most 1; beyond that the result keeps its
+    // top bit within one place, and the sticky bit stays below the rounding
+    // bit.
+    u64 low = 0 - b_low;
+    u64 high = a.significand - b_high - (b_low != 0 ? 1 : 0);
+    int exponent = a.exponent;
+    if (high == 0) [[unlikely]] {
+        high = low;
+        low = 0;
+        exponent -= 64;
+    }
+    const int shift = std::countl_zero(high);
+    high = (high << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    exponent -= shift;
+    return round_and_pack(negative, exponent, high, low);
+}
+
+inline SoftExtended multiply_unpacked(Unpacked x, Unpacked y, bool negative) {
+    Product128 p = multiply_64x64(x.significand, y.significand);
+    int exponent = x.exponent + y.exponent - bias + 1;
+    const int shift = static_cast<int>(1 - (p.high >> 63));  // 1 when the product is below 2^127
+    p.high = (p.high << shift) | ((p.low >> 1) >> (63 - shift));
+    p.low <<= shift;
+    exponent -= shift;
+    return round_and_pack(negative, exponent, p.high, p.low);
+}
+
+// Near conversions for the estimates below, through signed 64-bit words
+// (a single instruction, where an unsigned one branches on the top bit).
+inline double approximate(u64 x) {  // within 2^-52 of x, plus 2
+    return static_cast<double>(static_cast<std::int64_t>(x >> 1)) * 2.0;
+}
+
+inline u64 truncate_to_u64(double x) {  // for 0 <= x < 2^64; off by at most 2
+    return static_cast<u64>(static_cast<std::int64_t>(x * 0.5)) << 1;
+}
+
+// A 128-bit two's complement number, within 2^-52 of its magnitude, plus 2^12.
+inline double wide_to_double(u64 high, u64 low) {
+    return static_cast<double>(static_cast<std::int64_t>(high)) * 18446744073709551616.0 +
+           approximate(low);
+}
+
+// floor(x) for |x| below 2^62, without the C library.
+inline std::int64_t floor_to_int(double x) {
+    const auto t = static_cast<std::int64_t>(x);  // toward zero
+    return t - static_cast<std::int64_t>(x < static_cast<double>(t));
+}
+
+// The quotient (high:low) / divisor and its remainder, exactly, for a divisor
+// with its top bit set and high below it, so that the quotient fits in 64
+// bits, in portable C++. Two estimates in double arithmetic, the second from the exact
+// remainder of the first, land on the quotient but where the remainder is
+// within about 2^-38 of a multiple of the divisor; the exact remainder then
+// decides the last step.
+struct Division {
+    u64 quotient;
+    u64 remainder;
+};
+
+inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
+    const double scale = 1.0 / approximate(divisor);  // about 2^-64
+    const double first = approximate(high) * (18446744073709551616.0 * scale);
+    u64 q = first >= 18446744073709551616.0 ? ~u64{0} : truncate_to_u64(first);
+    Product128 p = multiply_64x64(q, divisor);
+    u64 rem_low = low - p.low;
+    u64 rem_high = high - p.high - static_cast<u64>(low < p.low);
+    const std::int64_t step = floor_to_int(wide_to_double(rem_high, rem_low) * scale);
+    const u64 next = q + static_cast<u64>(step);
+    q = next |
+        (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < q)));  // not past 2^64 - 1
+    p = multiply_64x64(q, divisor);
+    rem_low = low - p.low;
+    rem_high = high - p.high - static_cast<u64>(low < p.low);
+    // Now -divisor <= remainder < 2 divisor, almost always 0 <= remainder < divisor.
+    if (static_cast<std::int64_t>(rem_high) < 0) [[unlikely]] {
+        --q;
+        rem_low += divisor;
+    } else if (rem_high != 0 || rem_low >= divisor) [[unlikely]] {
+        ++q;
+        rem_low -= divisor;
+    }
+    return {q, rem_low};
+}
+
+// The same, by the processor's own 128-by-64-bit division where it has one
+// (x86-64), else by the portable form. The two give the same words for all
+// inputs that meet the conditions.
+inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
+#if defined(__x86_64__)
+    u64 quotient = 0;
+    u64 remainder = 0;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor));
+    return {quotient, remainder};
+#else
+    return divide_128_by_64_portable(high, low, divisor);
+#endif
+}
+
+inline SoftExtended divide_unpacked(Unpacked x, Unpacked y, bool negative) {
+    // The dividend's significand over 128 bits, placed so that the quotient
+    // has exactly 64 bits.
+    const u64 shift = static_cast<u64>(x.significand >= y.significand);
+    const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
+    const u64 high = x.significand >> shift;
+    const u64 low = (x.significand << 63) & (0 - shift);
+    const Division d = divide_128_by_64(high, low, y.significand);
+    // The rest of the quotient, remainder / divisor, as a rounding word: its
+    // top bit says at least a half, any lower bit says more than that. (It is
+    // never exactly a half: the quotient of two 64-bit significands has no
+    // 65th bit alone.)
+    const u64 other = y.significand - d.remainder;
+    const u64 rest = (static_cast<u64>(d.remainder >= other) << 63) |
+                     (static_cast<u64>(d.remainder != other) & static_cast<u64>(d.remainder != 0));
+    return round_and_pack(negative, exponent, d.quotient, rest);
+}
+
+inline SoftExtended root_unpacked(Unpacked x) {
+    // The value is x.significand / 2^63 * 2^k. The radicand n, 128 bits with
+    // one of its top two bits set, is the significand shifted so that k's
+    // parity is taken into it: the root of n / 2^126 times 2^(k div 2).
+    const int k = x.exponent - bias;
+    const u64 even = static_cast<u64>((k & 1) == 0);
+    const u64 high = x.significand >> even;
+    const u64 low = (x.significand << 63) & (0 - even);
+    const int exponent = (k >> 1) + bias;
+
+    // An estimate in double arithmetic: sqrt(high) 2^32 = sqrt(high / 2)
+    // (sqrt(2) 2^31) 2, formed at half scale so that it converts as a signed
+    // word; within 2^13 of the integer root of n, which is below 2^64. Then
+    // the exact remainder n - root^2, over 2 root, gives the rest of the root
+    // but where n is within about 2^-30 of a square boundary; the exact
+    // remainder then decides the last step.
+    constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
+    const double half = std::min(
+        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 1))) * root_two_scale,
+        9223372036854774784.0);  // the largest double below 2^63
+    u64 root = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
+    const double step_scale = 65536.0 / half;  // 2^18 / (4 half), formed meanwhile
+    Product128 square = multiply_64x64(root, root);
+    u64 rem_low = low - square.low;
+    u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
+    // The remainder, below 2^81 in magnitude, over 2^18 as a signed word;
+    // the step floored by truncating above zero.
+    const auto scaled = static_cast<std::int64_t>((rem_high << 46) | (rem_low >> 18));
+    const std::int64_t step =
+        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
+    const u64 next = root + static_cast<u64>(step);
+    root = next | (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < root)));
+    square = multiply_64x64(root, root);
+    rem_low = low - square.low;
+    rem_high = high - square.high - static_cast<u64>(low < square.low);
+    // Now the remainder is within one step of [0, 2 root]: move the root by
+    // one where it is not.
+    if (static_cast<std::int64_t>(rem_high) < 0) [[unlikely]] {
+        --root;                        // remainder + 2 root + 1
+        const u64 add = 2 * root + 1;  // may exceed 64 bits: add its carry
+        const u64 carry = (root >> 63);
+        const u64 sum = rem_low + add;
+        rem_high += carry + static_cast<u64>(sum < rem_low);
+        rem_low = sum;
+    } else {
+        // remainder > 2 root: subtract 2 root + 1 (as 65 bits)
+        const u64 twice_high = root >> 63;
+        const u64 twice_low = 2 * root + 1;
+        const bool above =
+            rem_high > twice_high || (rem_high == twice_high && rem_low > twice_low - 1);
+        if (above) [[unlikely]] {
+            rem_high -= twice_high + static_cast<u64>(rem_low < twice_low);
+            rem_low -= twice_low;
+            ++root;
+        }
+    }
+    // The root rounds up when the remainder exceeds root (the true root is
+    // then past root + 1/2; it is never exactly there).
+    root += static_cast<u64>(rem_high != 0 || rem_low > root);
+    if (root == 0) [[unlikely]] {
+        return {top_bit, exponent + 1, false};
+    }
+    return {root, exponent, false};
+}
+
+// The operations where an operand is zero, subnormal, infinite or NaN. Like
+// everything here they depend on their operands alone ([[gnu::const]]), so
+// that the compiler may compute a repeated operation once.
+[[gnu::const]] SoftExtended add_special(SoftExtended a, SoftExtended b);
+[[gnu::const]] SoftExtended multiply_special(SoftExtended a, SoftExtended b);
+[[gnu::const]] SoftExtended divide_special(SoftExtended a, SoftExtended b);
+[[gnu::const]] SoftExtended root_special(SoftExtended value);
+[[gnu::const]] SoftExtended widen_special(double value);
+[[gnu::const]] SoftExtended propagate_nan(SoftExtended a, SoftExtended b);
+
+inline bool is_nan(SoftExtended x) {
+    return x.biased_exponent == max_biased && (x.significand << 1) != 0;
+}
+
+inline SoftExtended add_signed(SoftExtended a, SoftExtended b) {
+    if (!both_normal(a, b)) [[unlikely]] {
+        return add_special(a, b);
+    }
+    const Unpacked x{a.significand, a.biased_exponent};
+    const Unpacked y{b.significand, b.biased_exponent};
+    if (a.negative == b.negative) {
+        return add_magnitudes(x, y, a.negative);
+    }
+    return subtract_magnitudes(x, y, a.negative);
+}
+
+}  // namespace soft_extended_detail
+
+inline SoftExtended soft_extended(double value) {
+    using namespace soft_extended_detail;
+    u64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    if (exponent == 0 || exponent == 0x7FF) [[unlikely]] {
+        return widen_special(value);
+    }
+    return {top_bit | (bits << 11), exponent - 1023 + bias, (bits >> 63) != 0};
+}
+
+inline SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    return soft_extended_detail::add_signed(a, b);
+}
+
+inline SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    using namespace soft_extended_detail;
+    if (is_nan(b)) [[unlikely]] {
+        return propagate_nan(a, b);  // the NaN keeps its sign
+    }
+    b.negative = !b.negative;
+    return add_signed(a, b);
+}
+
+inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    using namespace soft_extended_detail;
+    if (!both_normal(a, b)) [[unlikely]] {
+        return multiply_special(a, b);
+    }
+    return multiply_unpacked({a.significand, a.biased_exponent}, {b.significand, b.biased_exponent},
+                             a.negative != b.negative);
+}
+
+inline SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    using namespace soft_extended_detail;
+    if (!both_normal(a, b)) [[unlikely]] {
+        return divide_special(a, b);
+    }
+    return divide_unpacked({a.significand, a.biased_exponent}, {b.significand, b.biased_exponent},
+                           a.negative != b.negative);
+}
+
+inline SoftExtended square_root(SoftExtended value) {
+    using namespace soft_extended_detail;
+    if (value.negative || !both_normal(value, value)) [[unlikely]] {
+        return root_special(value);
+    }
+    return root_unpacked({value.significand, value.biased_exponent});
+}
