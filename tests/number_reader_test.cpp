@@ -556,9 +556,9 @@ TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
                 for (int i = 0; i < fraction; ++i) {
                     number += static_cast<char>('0' + rng() % 10);
                 }
-                const std::size_t lead = rng() % 12;
+                const auto lead = static_cast<std::size_t>(rng() % 12);
                 const std::string text = std::string(lead, ' ') + number + stopper + "  ";
-                const std::size_t chunk = 1 + rng() % 24;
+                const auto chunk = static_cast<std::size_t>(1 + rng() % 24);
                 Reader reader(text, rng() % 2 == 0 ? std::size_t{1} << 20 : chunk);
                 const ReadResult r = reader.next();
                 ASSERT_EQ(r.status, S::number) << number;
