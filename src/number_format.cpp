@@ -55,7 +55,7 @@ std::uint64_t digit_word(std::uint32_t n) {
 
 // e, the sign, and |x| with at least min_digits digits, for |x| of three or
 // four digits; returns the end of the text.
-[[gnu::noinline]] char* put_long_exponent(char* p, int x, int min_digits) {
+char* put_long_exponent(char* p, int x, int min_digits) {
     p[0] = 'e';
     p[1] = x < 0 ? '-' : '+';
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
