@@ -161,6 +161,32 @@ void evaluate_response_typical(benchmark::State& state) {
     }
 }
 
+// All the per-value work of the program but the writes, warm: read a
+// number from the buffer, evaluate the response, make the three lines.
+// Beside the whole process's own cost per value (scripts/throughput), the
+// difference is what the three writes per value cost the code between them
+// (caches and predictors cooled).
+void per_value_work(benchmark::State& state) {
+    const std::string text = frequency_text();
+    const ResponseCoefficients c = make_coefficients();
+    static InputBuffer input;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        TextSource source{&text, 0};
+        input = InputBuffer{};
+        input.source = {TextSource::read, &source};
+        for (ReadResult r = read_number(input); r.status == ReadStatus::number;
+             r = read_number(input)) {
+            const ResponseValues v = evaluate_response(c, r.value);
+            benchmark::DoNotOptimize(format_number(v.num_mag_sq, 3));
+            benchmark::DoNotOptimize(format_number(v.den_mag_sq, 3));
+            benchmark::DoNotOptimize(format_number(v.gain, 3));
+            ++count;
+        }
+    }
+    state.SetItemsProcessed(count);
+}
+
 // The same frequencies evaluated with the software extended type, which
 // targets without the x87 unit use (and FREQRESP_SOFT_EXTENDED forces).
 void evaluate_response_soft(benchmark::State& state) {
@@ -206,6 +232,7 @@ BENCHMARK(read_number_buffer);
 BENCHMARK(strtod_buffer);
 BENCHMARK(evaluate_response_typical);
 BENCHMARK(evaluate_response_soft);
+BENCHMARK(per_value_work);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -224,6 +251,10 @@ int main(int argc, char** argv) {
     ratio("printf_Le/typical", "format_number_given/typical", "");
     ratio("printf_Le/typical", "format_number_lookup/typical", "(environment read per call)");
     ratio("strtod_buffer", "read_number_buffer", "");
+    if (const auto w = reporter.per_item.find("per_value_work"); w != reporter.per_item.end()) {
+        std::printf("%-28s %7.1f ns per value: read, evaluate and three lines, warm\n",
+                    "per_value_work", w->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -85,12 +85,16 @@ void report_write_failure() {
     message.send();
 }
 
-// One number and its line feed, in one write. The value is read from memory
-// as its fields (by reference: a copy of an x87 value would go through the
-// x87 unit).
-bool write_line(const Extended& value, int exponent_digits) {
+// One number and its line feed, ready for its own write. The value is read
+// from memory as its fields (by reference: a copy of an x87 value would go
+// through the x87 unit).
+NumberText make_line(const Extended& value, int exponent_digits) {
     NumberText line = format_number(extended_bits(value), exponent_digits);
     line.bytes[line.size++] = '\n';
+    return line;
+}
+
+bool write_line(const NumberText& line) {
     return write_all(1, line.bytes, line.size);
 }
 
@@ -127,9 +131,14 @@ int main(int argc, char** /*argv*/) {
             return 1;
         }
         const ResponseValues values = evaluate_response(coefficients, read.value);
-        if (!write_line(values.num_mag_sq, exponent_digits) ||
-            !write_line(values.den_mag_sq, exponent_digits) ||
-            !write_line(values.gain, exponent_digits)) {
+        // All three lines are made before the first is written: the work runs
+        // while its code and data are still warm from the last value, not
+        // split by system calls. Each line still leaves by its own write, in
+        // order, before the next number is read.
+        const NumberText lines[] = {make_line(values.num_mag_sq, exponent_digits),
+                                    make_line(values.den_mag_sq, exponent_digits),
+                                    make_line(values.gain, exponent_digits)};
+        if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2])) {
             report_write_failure();
             return 1;
         }

@@ -1,9 +1,19 @@
+// The printed text of a number. decimal_rounding gives six correctly
+// rounded digits and the power of ten of the first; here they become text
+// without a loop: the six digits as one word of ASCII (three pairs of
+// digits read off one fixed-point product and two multiplications by 100),
+// the last nonzero digit from the word's highest byte that is not '0', and
+// each part of the layout (digits, point, leading zeros, exponent) stored as
+// a whole word into the room NumberText keeps behind the text. Zero,
+// infinities, NaNs and subnormals leave the common path by one test.
+
 #include "number_format.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "decimal_rounding.hpp"
 #include "extended_bits.hpp"
@@ -21,19 +31,6 @@ void put_pair(char* out, unsigned n) {
     std::memcpy(out, digit_pairs + std::size_t{2} * n, 2);
 }
 
-void put(NumberText& out, const char* text, std::size_t size) {
-    std::memcpy(out.bytes + out.size, text, size);
-    out.size += size;
-}
-
-// Appends the first size (at most 8) bytes of text, held little-endian in a
-// word, by one 8-byte store; the bytes past size land in the room NumberText
-// keeps behind the text and are overwritten or ignored.
-void put_word(NumberText& out, std::uint64_t text, std::size_t size) {
-    std::memcpy(out.bytes + out.size, &text, sizeof text);
-    out.size += size;
-}
-
 // The two digits of n < 100 as two little-endian bytes.
 std::uint64_t pair_bits(unsigned n) {
     std::uint16_t pair = 0;
@@ -41,84 +38,141 @@ std::uint64_t pair_bits(unsigned n) {
     return pair;
 }
 
-// e, the sign, and |x| with at least min_digits digits (x has at most four).
-void put_exponent(NumberText& out, int x, int min_digits) {
-    char* p = out.bytes + out.size;
+// The six digits of 100000 <= n <= 999999 as the low bytes of a word, '0' in
+// the two above. n / 10^4 is read off in 32.32 fixed point (the multiplier
+// 2^32 / 10^4 rounded up, off by under 6.3e-5 over this range), then the
+// fraction is multiplied by 100 twice for the other two pairs; the error,
+// grown to under 0.0063 and then 0.63, never reaches the next integer, so
+// every pair is exact (checked for every n in the tests).
+std::uint64_t digit_word(std::uint32_t n) {
+    const std::uint64_t y = std::uint64_t{n} * 429497;
+    const std::uint64_t z = (y & 0xFFFFFFFF) * 100;
+    const std::uint64_t w = (z & 0xFFFFFFFF) * 100;
+    return pair_bits(static_cast<unsigned>(y >> 32)) |
+           pair_bits(static_cast<unsigned>(z >> 32)) << 16 |
+           pair_bits(static_cast<unsigned>(w >> 32)) << 32 | std::uint64_t{0x3030} << 48;
+}
+
+// e, the sign, and |x| with at least min_digits digits, for |x| of three or
+// four digits; returns the end of the text.
+char* put_long_exponent(char* p, int x, int min_digits) {
     p[0] = 'e';
     p[1] = x < 0 ? '-' : '+';
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
     if (n >= 1000) {
         put_pair(p + 2, n / 100);
         put_pair(p + 4, n % 100);
-        out.size += 6;
-    } else if (n >= 100 || min_digits >= 3) {
+        return p + 6;
+    }
+    if (n >= 100 || min_digits >= 3) {
         p[2] = static_cast<char>('0' + n / 100);
         put_pair(p + 3, n % 100);
-        out.size += 5;
-    } else {
-        put_pair(p + 2, n);
-        out.size += 4;
+        return p + 5;
     }
+    put_pair(p + 2, n);
+    return p + 4;
 }
 
-// min_exponent_digits 0: look the setting up, only where an exponent is written.
-[[gnu::always_inline]] inline NumberText format(ExtendedBits bits, int min_exponent_digits) {
-    NumberText out;
-    out.size = 0;
-    // NaNs, and the encodings the x87 unit itself refuses as invalid (a
-    // nonzero exponent without the integer bit), print as "nan".
-    const bool integer_bit = (bits.significand >> 63) != 0;
-    if ((bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) ||
-        (bits.biased_exponent != 0 && !integer_bit)) {
-        put(out, "nan", 3);
-        return out;
+// e, the sign, and |x| with at least min_digits (2 or 3) digits; returns the
+// end of the text. Exponents below 100, all the program's usual values, are
+// made as one word and stored at once.
+char* put_exponent(char* p, int x, int min_digits) {
+    const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
+    if (n >= 100) [[unlikely]] {
+        return put_long_exponent(p, x, min_digits);
     }
-    if (bits.negative) {
-        out.bytes[out.size++] = '-';
-    }
-    if (bits.biased_exponent == 0x7FFF) {
-        put(out, "inf", 3);
-        return out;
-    }
-    if (bits.significand == 0) {
-        out.bytes[out.size++] = '0';
-        return out;
-    }
+    const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
+    const std::uint64_t pair = pair_bits(n);
+    const std::uint64_t number = min_digits >= 3 ? (pair << 8 | '0') : pair;
+    const std::uint64_t text = 'e' | sign << 8 | number << 16;
+    std::memcpy(p, &text, sizeof text);
+    return p + 2 + min_digits;
+}
 
+// The text of a finite nonzero value whose sign is already written, from p
+// on; returns the end of the text. The layout follows the decimal exponent
+// x of the rounded value; each part is stored as a word, its unused bytes
+// landing in the room NumberText keeps behind the text.
+[[gnu::always_inline]] inline char* put_finite(char* p, ExtendedBits bits,
+                                               int min_exponent_digits) {
     const SixDigits rounded = round_six_digits(bits);
-    // The six digits as the low bytes of a word, '0' in the two above: kept
-    // in a register, so that no load waits on the stores of the digits.
-    const unsigned low = rounded.digits % 10000;
-    const std::uint64_t digits = pair_bits(rounded.digits / 10000) | pair_bits(low / 100) << 16 |
-                                 pair_bits(low % 100) << 32 | std::uint64_t{0x3030} << 48;
+    const std::uint64_t digits = digit_word(rounded.digits);
     // The digits up to the last nonzero one: the highest byte that is not
     // '0' (the first digit never is).
-    const int last = (63 - std::countl_zero(digits ^ 0x3030303030303030)) / 8;
+    // (The | 1 changes no byte that counts, the lowest byte being nonzero
+    // already, and spares the test for a zero word.)
+    const int last = (63 - std::countl_zero((digits ^ 0x3030303030303030) | 1)) / 8;
     const std::size_t significant = static_cast<std::size_t>(last) + 1;
 
     const int x = rounded.exponent;
     if (x >= 0 && x <= 5) {  // ddd.ddd: x + 1 digits before the point
         const std::size_t whole = static_cast<std::size_t>(x) + 1;
-        put_word(out, digits, whole);
-        if (significant > whole) {
-            out.bytes[out.size++] = '.';
-            put_word(out, digits >> (8 * whole), significant - whole);
+        std::memcpy(p, &digits, sizeof digits);
+        if (significant <= whole) {
+            return p + whole;
         }
-    } else if (x >= -4 && x < 0) {                       // 0.000ddd
-        constexpr std::uint64_t zeros = 0x303030302E30;  // "0.0000", little-endian
-        put_word(out, zeros, static_cast<std::size_t>(1 - x));
-        put_word(out, digits, significant);
-    } else {  // d.ddddde+xxx
-        out.bytes[out.size++] = static_cast<char>(digits);
-        if (significant > 1) {
-            out.bytes[out.size++] = '.';
-            put_word(out, digits >> 8, significant - 1);
-        }
-        if (min_exponent_digits == 0) {
-            min_exponent_digits = exponent_digits_from_environment();
-        }
-        put_exponent(out, x, min_exponent_digits);
+        const std::uint64_t rest = '.' | (digits >> (8 * whole)) << 8;
+        std::memcpy(p + whole, &rest, sizeof rest);
+        return p + significant + 1;
     }
+    if (x >= -4 && x < 0) {                              // 0.000ddd
+        constexpr std::uint64_t zeros = 0x303030302E30;  // "0.0000", little-endian
+        std::memcpy(p, &zeros, sizeof zeros);
+        p += 1 - x;
+        std::memcpy(p, &digits, sizeof digits);
+        return p + significant;
+    }
+    // d.ddddde+xxx, the point left out after a single digit
+    const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
+    std::memcpy(p, &head, sizeof head);
+    p += significant > 1 ? significant + 1 : 1;
+    if (min_exponent_digits == 0) {
+        min_exponent_digits = exponent_digits_from_environment();
+    }
+    return put_exponent(p, x, min_exponent_digits);
+}
+
+char* put_text(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// Zero, infinities, NaNs, the encodings the x87 unit itself refuses as
+// invalid (a nonzero exponent without the integer bit), and subnormals: out
+// of the common path. Writes the text from p on and returns its end.
+[[gnu::noinline]] char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
+    const bool integer_bit = (bits.significand >> 63) != 0;
+    if ((bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) ||
+        (bits.biased_exponent != 0 && !integer_bit)) {
+        return put_text(p, "nan");
+    }
+    if (bits.negative) {
+        *p++ = '-';
+    }
+    if (bits.biased_exponent == 0x7FFF) {
+        return put_text(p, "inf");
+    }
+    if (bits.significand == 0) {
+        *p = '0';
+        return p + 1;
+    }
+    return put_finite(p, bits, min_exponent_digits);
+}
+
+// min_exponent_digits 0: look the setting up, only where an exponent is written.
+[[gnu::always_inline]] inline NumberText format(ExtendedBits bits, int min_exponent_digits) {
+    NumberText out;
+    char* p = out.bytes;
+    // A normal finite value has the integer bit and an exponent below
+    // 0x7FFF; everything else is rare.
+    if (bits.biased_exponent == 0x7FFF || (bits.significand >> 63) == 0) [[unlikely]] {
+        p = put_rare(p, bits, min_exponent_digits);
+    } else {
+        *p = '-';
+        p += bits.negative ? 1 : 0;
+        p = put_finite(p, bits, min_exponent_digits);
+    }
+    out.size = static_cast<std::size_t>(p - out.bytes);
     return out;
 }
 

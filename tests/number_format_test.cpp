@@ -118,6 +118,20 @@ TEST(FormatNumber, MatchesCLibraryOnRandomValues) {
     }
 }
 
+// Every six-digit pattern, in each layout: plain integer, plain with a
+// point, after leading zeros, and with an exponent of two, three and four
+// digits. The digits are laid out from one fixed-point product per value,
+// so every pattern is checked, not a sample.
+TEST(FormatNumber, EverySixDigitPatternMatchesCLibrary) {
+    const long double scales[] = {1.0L, 1e-3L, 1e-9L, 10.0L, 1e-105L, 1e1200L};
+    for (int d = 100000; d <= 999999; ++d) {
+        for (const long double scale : scales) {
+            const long double v = d * scale;
+            ASSERT_EQ(text(v), reference_format(v, 3)) << d;
+        }
+    }
+}
+
 // Values whose magnitude is typical of the program's output.
 TEST(FormatNumber, MatchesCLibraryOnModerateValues) {
     std::mt19937_64 rng(7);

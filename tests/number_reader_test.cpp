@@ -524,3 +524,49 @@ TEST(NumberReader, ShortMantissasMatchStrtod) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of digits are scanned a word of eight bytes at a time where eight
+// bytes are left in the buffer, byte by byte at its end: every run length
+// on both sides of the point, ended by every byte that ends a number, with
+// the number starting at every offset before the end of a read.
+TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
+    std::mt19937_64 rng(88);
+    std::vector<char> stoppers;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if ((c < '0' || c > '9') && c != '.' && c != 'e' && c != 'E') {
+            stoppers.push_back(c);
+        }
+    }
+    for (int whole = 0; whole <= 20; ++whole) {
+        for (int fraction = -1; fraction <= 20; ++fraction) {  // -1: no point
+            if (whole == 0 && fraction <= 0) {
+                continue;
+            }
+            for (const char stopper : stoppers) {
+                std::string number;
+                for (int i = 0; i < whole; ++i) {
+                    number += static_cast<char>('0' + rng() % 10);
+                }
+                if (fraction >= 0) {
+                    number += '.';
+                }
+                for (int i = 0; i < fraction; ++i) {
+                    number += static_cast<char>('0' + rng() % 10);
+                }
+                const auto lead = static_cast<std::size_t>(rng() % 12);
+                const std::string text = std::string(lead, ' ') + number + stopper + "  ";
+                const auto chunk = static_cast<std::size_t>(1 + rng() % 24);
+                Reader reader(text, rng() % 2 == 0 ? std::size_t{1} << 20 : chunk);
+                const ReadResult r = reader.next();
+                ASSERT_EQ(r.status, S::number) << number;
+                ASSERT_EQ(r.value, std::strtod(number.c_str(), nullptr)) << number;
+                ASSERT_EQ(reader.consumed(), lead + number.size()) << number;
+            }
+        }
+    }
+}
+
+}  // namespace
