@@ -91,9 +91,12 @@ if r.returncode == 0:
     check(os.stat(png).st_mode & 0o777 == 0o666 & ~umask, "the picture's mode is not the usual")
 check(leftovers(out_dir) == [], "left %s" % leftovers(out_dir))
 
-# Minima near the edges of the picture: the label stays inside, and a
-# minimum at an end of the range is that end.
+# Minima near the edges of the picture: the label stays inside; a minimum at
+# an end of the range is that end, and one just inside an end is found there
+# even when the lowest sample is the end itself.
 for args, label, anchor in [
+        (["--from", "0.912", "--to", "100"], "0.126878 at 0.9168 kHz", "start"),
+        (["--from", "0.5", "--to", "100", "--points", "4"], "0.126878 at 0.9168 kHz", "start"),
         (["--from", "0.1", "--to", "0.95"], "0.126878 at 0.9168 kHz", "end"),
         (["--from", "0.9", "--to", "100"], "0.126878 at 0.9168 kHz", "start"),
         (["--from", "2", "--to", "10"], "0.467637 at 2 kHz", "start"),
