@@ -178,9 +178,9 @@ void per_value_work(benchmark::State& state) {
         for (ReadResult r = read_number(input); r.status == ReadStatus::number;
              r = read_number(input)) {
             const ResponseValues v = evaluate_response(c, r.value);
-            benchmark::DoNotOptimize(format_number(v.num_mag_sq, 3));
-            benchmark::DoNotOptimize(format_number(v.den_mag_sq, 3));
-            benchmark::DoNotOptimize(format_number(v.gain, 3));
+            benchmark::DoNotOptimize(format_number(extended_bits(v.num_mag_sq), 3));
+            benchmark::DoNotOptimize(format_number(extended_bits(v.den_mag_sq), 3));
+            benchmark::DoNotOptimize(format_number(extended_bits(v.gain), 3));
             ++count;
         }
     }
