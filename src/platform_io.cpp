@@ -1,6 +1,7 @@
 #include "platform_io.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -24,11 +25,28 @@ void set_extended_precision() {
 }
 
 #ifdef _WIN32
-// Text mode: CR LF arrives as LF and Ctrl+Z ends the input; each LF written
-// leaves as CR LF.
+// Standard input is read in binary mode: text mode would turn CR CR LF into
+// CR LF, two line ends into one, and the reader counts lines itself (LF,
+// CR LF and a lone CR each end one). What text mode gave users is kept here:
+// a Ctrl+Z byte ends the input, from a file, a pipe or the console alike. The
+// bytes before it are delivered; after it, the input has ended for good.
+bool input_ended_by_ctrl_z = false;
+
 long read_some(char* buffer, std::size_t size) {
+    if (input_ended_by_ctrl_z) {
+        return 0;
+    }
     const unsigned count = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
-    return _read(0, buffer, count);
+    const int got = _read(0, buffer, count);
+    if (got <= 0) {
+        return got;
+    }
+    const void* ctrl_z = std::memchr(buffer, 0x1A, static_cast<std::size_t>(got));
+    if (ctrl_z == nullptr) {
+        return got;
+    }
+    input_ended_by_ctrl_z = true;
+    return static_cast<long>(static_cast<const char*>(ctrl_z) - buffer);
 }
 // A pipe whose reader has gone fails with ERROR_NO_DATA (closed pipe) or
 // ERROR_BROKEN_PIPE, which the C runtime reports as EINVAL, or as nothing
@@ -83,7 +101,9 @@ long write_some(int fd, const char* data, std::size_t size) {
 void prepare_process() {
     set_extended_precision();
 #ifdef _WIN32
-    _setmode(0, _O_TEXT);
+    // Input as bytes (see read_some); output in text mode, so each LF written
+    // leaves as CR LF, as Windows programs expect.
+    _setmode(0, _O_BINARY);
     _setmode(1, _O_TEXT);
     _setmode(2, _O_TEXT);
 #endif

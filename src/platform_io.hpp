@@ -6,12 +6,14 @@
 
 // Sets up the process before any evaluation: the x87 unit at its full 64-bit
 // significand, rounding to nearest (a process may start with less), and, on
-// Windows, standard input and output in text mode.
+// Windows, standard input in binary mode and output and error in text mode.
 void prepare_process();
 
 // Reads up to size bytes of standard input, returning as soon as any are
 // there: their count, 0 at the end of input, -1 on an error (errno set).
-// A stream left non-blocking is waited on, as a blocking one would be.
+// A stream left non-blocking is waited on, as a blocking one would be. On
+// Windows a Ctrl+Z byte ends the input: the bytes before it are returned, and
+// every later call returns 0.
 // Fits ByteSource; context is unused.
 long read_standard_input(void* context, char* buffer, std::size_t size);
 

@@ -170,11 +170,33 @@ class Streams(unittest.TestCase):
         self.assertNotIn(b"\r\r", out)
         self.assertEqual(out.count(NEWLINE), 9)
 
-    @unittest.skipUnless(NEWLINE == b"\r\n", "Ctrl+Z ends text-mode input on Windows only")
+    @unittest.skipUnless(WINDOWS, "Ctrl+Z ends the input on Windows only")
     def test_ctrl_z_ends_input(self):
-        r = run(b"1\n\x1a2\n")
-        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328"))
-        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        # The bytes before a Ctrl+Z are read, nothing after it: not even what
+        # arrives in later reads (the long tails), from a pipe or a file.
+        for data, good in [
+                (b"1\n\x1a2\n", b"1"),
+                (b"1\n2\x1a3\n", b"1 2"),
+                (b"\x1a1\n", b""),
+                (b"\x1a", b""),
+                (b"7\x1a", b"7"),
+                (b"1\r\r\n\x1a\r\n", b"1"),
+                (b"1\n\x1a" + b"abc\n" * 100000, b"1"),
+                (b"2\n" * 100000 + b"\x1a" + b"abc\n" * 100000, b"2\n" * 100000)]:
+            for source in ["pipe", "file"]:
+                with self.subTest(data=data[:12], size=len(data), source=source):
+                    if source == "pipe":
+                        r = run(data)
+                    else:
+                        with tempfile.TemporaryFile() as f:
+                            f.write(data)
+                            f.seek(0)
+                            env = dict(os.environ)
+                            env.pop("PRINTF_EXPONENT_DIGITS", None)
+                            r = subprocess.run(PROGRAM, stdin=f, capture_output=True,
+                                               env=env, timeout=120)
+                    self.assertEqual((r.returncode, r.stderr), (0, b""))
+                    self.assertEqual(r.stdout, run(good).stdout if good else b"")
 
     def test_full_disk(self):
         with open("/dev/full", "wb") as full:
@@ -286,6 +308,13 @@ class Failures(unittest.TestCase):
         (b"1\r\n2\r\n\r\nabc", b"1 2", b'line 4: not a number: "abc"'),
         (b"1\r\n\n\r\rx", b"1", b'line 5: not a number: "x"'),
         (b"\n\r\n\r\n\rx", b"", b'line 5: not a number: "x"'),
+        # CR CR LF (a CR LF text saved again through a text-mode stream) is a
+        # lone CR and a CR LF: two line ends, on Windows as well.
+        (b"\r\r\nx", b"", b'line 3: not a number: "x"'),
+        (b"\r\r\r\nx", b"", b'line 4: not a number: "x"'),
+        (b"1\r\r\n2\r\r\nx", b"1 2", b'line 5: not a number: "x"'),
+        (b"1\r\r\n\n\rx", b"1", b'line 5: not a number: "x"'),
+        (b"1\r\r\n\r\n\r\r\r\nabc", b"1", b'line 7: not a number: "abc"'),
         # A cut text says so.
         (b"z" * 100, b"", b'line 1: not a number: "' + b"z" * 40 + b'"...'),
         (b"z" * 41 + b" 1", b"", b'line 1: not a number: "' + b"z" * 40 + b'"...'),
