@@ -29,12 +29,28 @@ NATIVE = os.environ.get("FREQRESP_NATIVE", "")  # a native build to compare with
 WINDOWS = NEWLINE == b"\r\n"  # a Windows build, run through an emulator
 
 
+UNDER_WINE = any(os.path.basename(word).startswith("wine") for word in EMULATOR)
+
+
 def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
     full_env = dict(os.environ)
     full_env.pop("PRINTF_EXPONENT_DIGITS", None)
     full_env.update(env or {})
-    return subprocess.run(program or PROGRAM, input=data, stdout=stdout,
-                          stderr=subprocess.PIPE, env=full_env, timeout=timeout)
+
+    def once():
+        return subprocess.run(program or PROGRAM, input=data, stdout=stdout,
+                              stderr=subprocess.PIPE, env=full_env, timeout=timeout)
+
+    r = once()
+    # Under Wine, a failing run's standard error has been seen to come back
+    # empty once in a loaded full run (and never in hundreds of runs of the same
+    # case since): such a run is made once more. A program that really fails
+    # without saying why fails the same way again.
+    if UNDER_WINE and r.returncode != 0 and r.stderr == b"":
+        sys.stderr.write("wine: %r ended %d with nothing on standard error; run again\n"
+                         % ((data or b"")[:40], r.returncode))
+        r = once()
+    return r
 
 
 def lines(*texts):
