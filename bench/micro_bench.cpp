@@ -115,19 +115,28 @@ struct TextSource {
     }
 };
 
+// Reads every number of text through the reader, handing each to use;
+// returns how many there were.
+template <typename Use>
+std::int64_t read_each_number(const std::string& text, Use use) {
+    static InputBuffer input;
+    TextSource source{&text, 0};
+    input = InputBuffer{};
+    input.source = {TextSource::read, &source};
+    std::int64_t count = 0;
+    for (ReadResult r = read_number(input); r.status == ReadStatus::number;
+         r = read_number(input)) {
+        use(r.value);
+        ++count;
+    }
+    return count;
+}
+
 void read_number_buffer(benchmark::State& state) {
     const std::string text = frequency_text();
-    static InputBuffer input;
     std::int64_t count = 0;
     for (auto _ : state) {
-        TextSource source{&text, 0};
-        input = InputBuffer{};
-        input.source = {TextSource::read, &source};
-        for (ReadResult r = read_number(input); r.status == ReadStatus::number;
-             r = read_number(input)) {
-            benchmark::DoNotOptimize(r.value);
-            ++count;
-        }
+        count += read_each_number(text, [](double value) { benchmark::DoNotOptimize(value); });
     }
     state.SetItemsProcessed(count);
 }
@@ -147,14 +156,20 @@ void strtod_buffer(benchmark::State& state) {
     state.SetItemsProcessed(count);
 }
 
-void evaluate_response_typical(benchmark::State& state) {
-    const ResponseCoefficients c = make_coefficients();
+// Frequencies like the program's usual input, 1 Hz to 100 MHz.
+std::vector<double> typical_frequencies() {
     std::mt19937_64 rng(4);
     std::uniform_real_distribution<double> exponent(-3, 5);
     std::vector<double> f(table_size);
     for (double& x : f) {
         x = std::pow(10.0, exponent(rng));
     }
+    return f;
+}
+
+void evaluate_response_typical(benchmark::State& state) {
+    const ResponseCoefficients c = make_coefficients();
+    const std::vector<double> f = typical_frequencies();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(evaluate_response(c, f[i++ & mask]));
@@ -169,20 +184,14 @@ void evaluate_response_typical(benchmark::State& state) {
 void per_value_work(benchmark::State& state) {
     const std::string text = frequency_text();
     const ResponseCoefficients c = make_coefficients();
-    static InputBuffer input;
     std::int64_t count = 0;
     for (auto _ : state) {
-        TextSource source{&text, 0};
-        input = InputBuffer{};
-        input.source = {TextSource::read, &source};
-        for (ReadResult r = read_number(input); r.status == ReadStatus::number;
-             r = read_number(input)) {
-            const ResponseValues v = evaluate_response(c, r.value);
+        count += read_each_number(text, [&c](double frequency) {
+            const ResponseValues v = evaluate_response(c, frequency);
             benchmark::DoNotOptimize(format_number(extended_bits(v.num_mag_sq), 3));
             benchmark::DoNotOptimize(format_number(extended_bits(v.den_mag_sq), 3));
             benchmark::DoNotOptimize(format_number(extended_bits(v.gain), 3));
-            ++count;
-        }
+        });
     }
     state.SetItemsProcessed(count);
 }
@@ -191,15 +200,10 @@ void per_value_work(benchmark::State& state) {
 // targets without the x87 unit use (and FREQRESP_SOFT_EXTENDED forces).
 void evaluate_response_soft(benchmark::State& state) {
     const ResponseCoefficients c = make_coefficients_in<SoftExtended>();
-    std::mt19937_64 rng(4);
-    std::uniform_real_distribution<double> exponent(-3, 5);
-    std::vector<double> f(4096);
-    for (double& x : f) {
-        x = std::pow(10.0, exponent(rng));
-    }
+    const std::vector<double> f = typical_frequencies();
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluate_response_in<SoftExtended>(c, f[i++ % f.size()]));
+        benchmark::DoNotOptimize(evaluate_response_in<SoftExtended>(c, f[i++ & mask]));
     }
 }
 
