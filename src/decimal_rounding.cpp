@@ -89,24 +89,28 @@ int initial_scale(Binary v) {
 constexpr std::uint64_t half = std::uint64_t{1} << 63;
 constexpr std::uint64_t margin = std::uint64_t{1} << 26;  // 2^-38, above the error of 2^-39
 
-// Whether the approximation settles the rounding: the scale was right and
-// the fraction lies outside the error around one half.
-bool settled(Approximation q) {
-    return q.integer >= digits_min && q.integer <= digits_max &&
-           q.fraction - (half - margin) >= 2 * margin;
+// Whether the fraction lies within the approximation's error of one half,
+// where only the exact quotient can tell the side.
+bool near_half(std::uint64_t fraction) {
+    return fraction - (half - margin) < 2 * margin;
 }
 
-// The rare rest, kept out of line so that the common path stays short: the
-// scale moved by one, then the exact quotient wherever the fraction lies
-// within the error of one half.
-[[gnu::noinline]] SixDigits round_unsettled(Binary v, int k) {
-    Approximation q = approximate_quotient(v, k);
+// Whether the approximation settles the rounding: the scale was right and
+// the fraction is not near one half.
+bool settled(Approximation q) {
+    return q.integer >= digits_min && q.integer <= digits_max && !near_half(q.fraction);
+}
+
+// The rare rest of the approximation q at scale k, kept out of line so that
+// the common path stays short: the scale moved by one, then the exact
+// quotient wherever the fraction lies near one half.
+[[gnu::noinline]] SixDigits round_unsettled(Binary v, int k, Approximation q) {
     if (q.integer < digits_min) {
         q = approximate_quotient(v, --k);
     } else if (q.integer > digits_max) {
         q = approximate_quotient(v, ++k);
     }
-    if (q.fraction - (half - margin) < 2 * margin) {
+    if (near_half(q.fraction)) {
         const ScaledQuotient exact = exact_scaled_quotient(v.significand, v.exponent, k);
         return finish(exact.quotient, exact.half_order, k);
     }
@@ -121,7 +125,7 @@ SixDigits round_six_digits(ExtendedBits bits) {
     const int k = initial_scale(v);
     const Approximation q = approximate_quotient(v, k);
     if (!settled(q)) [[unlikely]] {
-        return round_unsettled(v, k);
+        return round_unsettled(v, k, q);
     }
     // Up or down is a coin toss to the predictor: decided without a branch.
     const auto up = static_cast<std::uint32_t>(q.fraction >= half);
