@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform_io.hpp"
+#include "reference.hpp"
 #include "wide_multiply.hpp"
 
 #ifdef FREQRESP_HAVE_MPFR
@@ -426,14 +427,7 @@ TEST(SoftExtended, SpecialOperands) {
 #if FREQRESP_X87_LONG_DOUBLE
 
 long double to_x87(SoftExtended x) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &x.significand, 8);
-    const auto head = static_cast<std::uint16_t>(
-        (x.negative ? 0x8000u : 0u) | (static_cast<unsigned>(x.biased_exponent) & 0x7FFFu));
-    std::memcpy(bytes + 8, &head, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return make_extended(x.negative, static_cast<unsigned>(x.biased_exponent), x.significand);
 }
 
 SoftExtended from_x87(long double x) {
