@@ -48,10 +48,13 @@ long read_some(char* buffer, std::size_t size) {
     input_ended_by_ctrl_z = true;
     return static_cast<long>(static_cast<const char*>(ctrl_z) - buffer);
 }
+}  // namespace
+
 // A pipe whose reader has gone fails with ERROR_NO_DATA (closed pipe) or
 // ERROR_BROKEN_PIPE, which the C runtime reports as EINVAL, or as nothing
 // that names the cause: say EPIPE, so the message reads "Broken pipe". The
 // arguments here are always valid, so EINVAL can only come from the pipe.
+
 long write_some(int fd, const char* data, std::size_t size) {
     const unsigned count = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
     const long written = _write(fd, data, count);
@@ -64,12 +67,11 @@ long write_some(int fd, const char* data, std::size_t size) {
     }
     return written;
 }
+
+namespace {
 #else
 long read_some(char* buffer, std::size_t size) {
     return ::read(0, buffer, size);
-}
-long write_some(int fd, const char* data, std::size_t size) {
-    return ::write(fd, data, size);
 }
 #endif
 
@@ -118,10 +120,10 @@ long read_standard_input(void* /*context*/, char* buffer, std::size_t size) {
     }
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const long written = write_some(fd, data, size);
+bool finish_write(int fd, const char* data, std::size_t size, long written) {
+    for (;;) {
         if (written < 0 && (errno == EINTR || waited_for_stream(fd, true))) {
+            written = write_some(fd, data, size);
             continue;
         }
         if (written <= 0) {
@@ -132,6 +134,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        if (size == 0) {
+            return true;
+        }
+        written = write_some(fd, data, size);
     }
-    return true;
 }

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 // Everything the program needs from the operating system, in one place.
 
 // Sets up the process before any evaluation: the x87 unit at its full 64-bit
@@ -17,8 +21,31 @@ void prepare_process();
 // Fits ByteSource; context is unused.
 long read_standard_input(void* context, char* buffer, std::size_t size);
 
+// Writes size bytes of data to fd as one system call, on POSIX made in the
+// caller's own code: returns the count written, or -1 with errno set.
+long write_some(int fd, const char* data, std::size_t size);
+
+// Finishes a write_all whose first write_some gave written (fewer than size
+// bytes, or -1): waits, retries and writes the rest as write_all promises.
+bool finish_write(int fd, const char* data, std::size_t size, long written);
+
 // Writes all of data to standard output (1) or standard error (2) and returns
 // true, or returns false with errno set when the write fails. A stream left
 // non-blocking is waited on; on Windows, a pipe whose reader has gone fails
 // with EPIPE, as it does elsewhere.
-bool write_all(int fd, const char* data, std::size_t size);
+// The common case, one whole write, is made inline: a return across a system
+// call is mispredicted, so each function level between the caller and the
+// call costs a pipeline flush for every line written.
+inline bool write_all(int fd, const char* data, std::size_t size) {
+    const long written = write_some(fd, data, size);
+    if (written == static_cast<long>(size)) [[likely]] {
+        return true;
+    }
+    return finish_write(fd, data, size, written);
+}
+
+#ifndef _WIN32
+inline long write_some(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+#endif
