@@ -7,7 +7,7 @@
 #include <cstddef>
 
 int main() {
-    static char buffer[1 << 16];
+    static char buffer[1 << 14];  // as freqresp reads: 16 KiB at a time
     static const char line[] = "0.134328\n";
     bool in_token = false;
     for (;;) {

@@ -119,7 +119,7 @@ int main(int argc, char** /*argv*/) {
     // (Scanning the environment for each of millions of numbers would cost
     // more than all the formatting.)
     const int exponent_digits = exponent_digits_from_environment();
-    static InputBuffer input;  // 64 KiB: kept off the stack
+    static InputBuffer input;  // 16 KiB: kept off the stack
     input.source = {read_standard_input, nullptr};
     for (;;) {
         const ReadResult read = read_number(input);

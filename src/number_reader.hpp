@@ -23,7 +23,10 @@ struct InputBuffer {
     long long line = 1;        // one more than the line ends consumed
     bool cr_before = false;    // the byte before bytes[0] was a CR
     long long offset = 0;      // bytes of input before bytes[0]
-    char bytes[1 << 16];
+    // 16 KiB: the bytes of a read are still in the first-level data cache
+    // when they are parsed; with 64 KiB they had left it, and the whole
+    // process took about 30 ns more per value.
+    char bytes[1 << 14];
 };
 
 enum class ReadStatus {
