@@ -1,8 +1,11 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "extended_bits.hpp"
+#include "pow10_table.hpp"
+#include "wide_multiply.hpp"
 
 // A positive value rounded to six significant decimal digits:
 // digits * 10^(exponent - 5), with 100000 <= digits <= 999999, so that
@@ -16,8 +19,117 @@ struct SixDigits {
 // sign is ignored) to six significant digits, correctly rounded from its
 // exact binary value: to nearest, an exact tie to the even digit. Fast: one
 // 64-bit multiplication by a power of ten from a table, and exact big-integer
-// arithmetic only when the result lies too close to a tie to decide.
-SixDigits round_six_digits(ExtendedBits bits);
+// arithmetic only when the result lies too close to a tie to decide. Inline:
+// the common path is a few dozen instructions, and a call would add a third.
+inline SixDigits round_six_digits(ExtendedBits bits);
 
 // The same result by exact big-integer arithmetic alone; slow, for checking.
 SixDigits round_six_digits_exact(ExtendedBits bits);
+
+// Six correctly rounded digits of an extended value m * 2^e.
+//
+// The scale k = X - 5 (X the power of ten of the first digit) is estimated
+// from the binary exponent and the top bits of m. The value is then scaled by
+// one product, m * 10^-k with 10^-k a 64-bit mantissa from one table (every
+// scale of the format, rounded to nearest; exact for 10^0 .. 10^27), and the
+// 128-bit product is read as the quotient value / 10^k: an integer part
+// below 10^7 and 64 bits of fraction. The table's relative error of 2^-64
+// and the truncation to 64 fraction bits keep it within 2^-39 of the true
+// quotient, so the rounding is settled unless the fraction lies within 2^-38
+// of one half; there (about one value in 2^37, and every exact tie) exact
+// big-integer arithmetic decides. The same path serves every magnitude.
+
+namespace decimal_rounding_detail {
+
+// value = significand * 2^exponent with 2^63 <= significand < 2^64.
+struct Binary {
+    std::uint64_t significand;
+    int exponent;
+};
+
+inline Binary decompose(ExtendedBits bits) {
+    if (bits.biased_exponent == 0) [[unlikely]] {  // subnormal: significand * 2^(1 - 16383 - 63)
+        const int shift = std::countl_zero(bits.significand);
+        return {bits.significand << shift, -16445 - shift};
+    }
+    return {bits.significand, bits.biased_exponent - 16383 - 63};
+}
+
+constexpr std::uint32_t digits_min = 100000;
+constexpr std::uint32_t digits_max = 999999;
+
+// value / 10^k as an integer part and a 64-bit binary fraction, within
+// 2^-39 of the true quotient.
+struct Approximation {
+    std::uint64_t integer;
+    std::uint64_t fraction;
+};
+
+// For the scales a value can meet (X - 6 <= k <= X - 4) the quotient lies in
+// [10^4, 10^7): with the product P = m * M in [2^126, 2^128), the quotient
+// is P / 2^s with 103 <= s <= 114, so both parts come from the high word
+// and the top of the low word by shifts strictly between 0 and 64.
+inline Approximation approximate_quotient(Binary v, int k) {
+    const int j = -k;
+    const std::uint64_t mantissa = pow10_table::mantissas[j - pow10_table::min_power];
+    const Product128 p = multiply_64x64(v.significand, mantissa);
+    // 10^-k = mantissa * 2^(floor_log2_pow10(j) - 63)
+    const int s = -(v.exponent + pow10_table::floor_log2_pow10(j) - 63);
+    const int high_shift = s - 64;
+    return {p.high >> high_shift, (p.high << (64 - high_shift)) | (p.low >> high_shift)};
+}
+
+// The rounded digits at scale k, where rounding up may have reached 10^6
+// (999999.5 and up, or a hair from 10^6 after the scale moved).
+inline SixDigits carry(std::uint32_t digits, int k) {
+    if (digits > digits_max) {
+        digits /= 10;
+        ++k;
+    }
+    return {digits, k + 5};
+}
+
+// The scale k = X - 5, with X the power of ten of the first digit estimated
+// from log2(value) ~ exponent + 63 + f, f = significand / 2^63 - 1 (a lower
+// bound of the logarithm, within 0.09). The estimate is the true X or one
+// less; near a power of ten it can also be one more.
+inline int initial_scale(Binary v) {
+    const std::int64_t log2_16 = (static_cast<std::int64_t>(v.exponent) + 63) * 65536 +
+                                 static_cast<std::int64_t>((v.significand >> 47) & 0xFFFF);
+    return static_cast<int>((log2_16 * 1292913986) >> 48) - 5;  // log10(2) * 2^32
+}
+
+constexpr std::uint64_t half = std::uint64_t{1} << 63;
+constexpr std::uint64_t margin = std::uint64_t{1} << 26;  // 2^-38, above the error of 2^-39
+
+// Whether the fraction lies within the approximation's error of one half,
+// where only the exact quotient can tell the side.
+inline bool near_half(std::uint64_t fraction) {
+    return fraction - (half - margin) < 2 * margin;
+}
+
+// Whether the approximation settles the rounding: the scale was right and
+// the fraction is not near one half.
+inline bool settled(Approximation q) {
+    return q.integer >= digits_min && q.integer <= digits_max && !near_half(q.fraction);
+}
+
+// The rare rest of the approximation q at scale k, out of line: the scale
+// moved by one, then the exact quotient wherever the fraction lies near one
+// half.
+SixDigits round_unsettled(Binary v, int k, Approximation q);
+
+}  // namespace decimal_rounding_detail
+
+inline SixDigits round_six_digits(ExtendedBits bits) {
+    using namespace decimal_rounding_detail;
+    const Binary v = decompose(bits);
+    const int k = initial_scale(v);
+    const Approximation q = approximate_quotient(v, k);
+    if (!settled(q)) [[unlikely]] {
+        return round_unsettled(v, k, q);
+    }
+    // Up or down is a coin toss to the predictor: decided without a branch.
+    const auto up = static_cast<std::uint32_t>(q.fraction >= half);
+    return carry(static_cast<std::uint32_t>(q.integer) + up, k);
+}

@@ -32,9 +32,11 @@ static_assert(std::endian::native == std::endian::little && sizeof(long double) 
 
 // The fields of an x87 long double, read from memory without touching the
 // x87 unit.
-inline ExtendedBits extended_bits(long double value) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof bytes);
+// Reads the 10 bytes the unit stores and no more: a wider load (of the
+// padding too) cannot be forwarded from the unit's store and waits until
+// the store has reached the cache.
+inline ExtendedBits extended_bits(const long double& value) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(&value);
     std::uint64_t significand = 0;
     std::uint16_t top = 0;
     std::memcpy(&significand, bytes, sizeof significand);

@@ -55,7 +55,7 @@ std::uint64_t digit_word(std::uint32_t n) {
 
 // e, the sign, and |x| with at least min_digits digits, for |x| of three or
 // four digits; returns the end of the text.
-char* put_long_exponent(char* p, int x, int min_digits) {
+[[gnu::noinline]] char* put_long_exponent(char* p, int x, int min_digits) {
     p[0] = 'e';
     p[1] = x < 0 ? '-' : '+';
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
@@ -76,7 +76,7 @@ char* put_long_exponent(char* p, int x, int min_digits) {
 // e, the sign, and |x| with at least min_digits (2 or 3) digits; returns the
 // end of the text. Exponents below 100, all the program's usual values, are
 // made as one word and stored at once.
-char* put_exponent(char* p, int x, int min_digits) {
+[[gnu::always_inline]] inline char* put_exponent(char* p, int x, int min_digits) {
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
     if (n >= 100) [[unlikely]] {
         return put_long_exponent(p, x, min_digits);
