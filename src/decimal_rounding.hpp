@@ -23,6 +23,13 @@ struct SixDigits {
 // the common path is a few dozen instructions, and a call would add a third.
 inline SixDigits round_six_digits(ExtendedBits bits);
 
+// The common path of round_six_digits on its own, for a caller with a short
+// path of its own: the same result wherever one product at the first scale
+// tried settles the rounding (all but a few values in a hundred), and digits
+// 0 elsewhere. Only for a normal value: biased exponent 1 to 0x7FFE and the
+// integer bit set.
+inline SixDigits round_six_digits_quick(ExtendedBits bits);
+
 // The same result by exact big-integer arithmetic alone; slow, for checking.
 SixDigits round_six_digits_exact(ExtendedBits bits);
 
@@ -119,6 +126,13 @@ inline bool settled(Approximation q) {
 // half.
 SixDigits round_unsettled(Binary v, int k, Approximation q);
 
+// The digits of a settled approximation q at scale k. Up or down is a coin
+// toss to the predictor: decided without a branch.
+inline SixDigits round_settled(Approximation q, int k) {
+    const auto up = static_cast<std::uint32_t>(q.fraction >= half);
+    return carry(static_cast<std::uint32_t>(q.integer) + up, k);
+}
+
 }  // namespace decimal_rounding_detail
 
 inline SixDigits round_six_digits(ExtendedBits bits) {
@@ -129,7 +143,16 @@ inline SixDigits round_six_digits(ExtendedBits bits) {
     if (!settled(q)) [[unlikely]] {
         return round_unsettled(v, k, q);
     }
-    // Up or down is a coin toss to the predictor: decided without a branch.
-    const auto up = static_cast<std::uint32_t>(q.fraction >= half);
-    return carry(static_cast<std::uint32_t>(q.integer) + up, k);
+    return round_settled(q, k);
+}
+
+inline SixDigits round_six_digits_quick(ExtendedBits bits) {
+    using namespace decimal_rounding_detail;
+    const Binary v{bits.significand, bits.biased_exponent - 16383 - 63};
+    const int k = initial_scale(v);
+    const Approximation q = approximate_quotient(v, k);
+    if (!settled(q)) [[unlikely]] {
+        return {0, 0};
+    }
+    return round_settled(q, k);
 }

@@ -73,14 +73,10 @@ std::uint64_t digit_word(std::uint32_t n) {
     return p + 4;
 }
 
-// e, the sign, and |x| with at least min_digits (2 or 3) digits; returns the
-// end of the text. Exponents below 100, all the program's usual values, are
-// made as one word and stored at once.
-[[gnu::always_inline]] inline char* put_exponent(char* p, int x, int min_digits) {
+// e, the sign, and |x| < 100 with at least min_digits (2 or 3) digits, made
+// as one word and stored at once; returns the end of the text.
+[[gnu::always_inline]] inline char* put_short_exponent(char* p, int x, int min_digits) {
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
-    if (n >= 100) [[unlikely]] {
-        return put_long_exponent(p, x, min_digits);
-    }
     const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
     const std::uint64_t pair = pair_bits(n);
     const std::uint64_t number = min_digits >= 3 ? (pair << 8 | '0') : pair;
@@ -89,13 +85,14 @@ std::uint64_t digit_word(std::uint32_t n) {
     return p + 2 + min_digits;
 }
 
-// The text of a finite nonzero value whose sign is already written, from p
-// on; returns the end of the text. The layout follows the decimal exponent
-// x of the rounded value; each part is stored as a word, its unused bytes
-// landing in the room NumberText keeps behind the text.
-[[gnu::always_inline]] inline char* put_finite(char* p, ExtendedBits bits,
+// The text of a rounded value whose sign is already written, from p on;
+// returns the end of the text. The layout follows the decimal exponent x of
+// the rounded value; each part is stored as a word, its unused bytes landing
+// in the room NumberText keeps behind the text. ShortExponent: the caller
+// knows that |x| < 100.
+template <bool ShortExponent>
+[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded,
                                                int min_exponent_digits) {
-    const SixDigits rounded = round_six_digits(bits);
     const std::uint64_t digits = digit_word(rounded.digits);
     // The digits up to the last nonzero one: the highest byte that is not
     // '0' (the first digit never is).
@@ -129,7 +126,10 @@ std::uint64_t digit_word(std::uint32_t n) {
     if (min_exponent_digits == 0) {
         min_exponent_digits = exponent_digits_from_environment();
     }
-    return put_exponent(p, x, min_exponent_digits);
+    if (!ShortExponent && (x <= -100 || x >= 100)) {
+        return put_long_exponent(p, x, min_exponent_digits);
+    }
+    return put_short_exponent(p, x, min_exponent_digits);
 }
 
 char* put_text(char* p, std::string_view text) {
@@ -138,9 +138,9 @@ char* put_text(char* p, std::string_view text) {
 }
 
 // Zero, infinities, NaNs, the encodings the x87 unit itself refuses as
-// invalid (a nonzero exponent without the integer bit), and subnormals: out
-// of the common path. Writes the text from p on and returns its end.
-[[gnu::noinline]] char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
+// invalid (a nonzero exponent without the integer bit), and subnormals.
+// Writes the text from p on and returns its end.
+char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     const bool integer_bit = (bits.significand >> 63) != 0;
     if ((bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) ||
         (bits.biased_exponent != 0 && !integer_bit)) {
@@ -156,23 +156,51 @@ char* put_text(char* p, std::string_view text) {
         *p = '0';
         return p + 1;
     }
-    return put_finite(p, bits, min_exponent_digits);
+    return put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
 }
 
-// min_exponent_digits 0: look the setting up, only where an exponent is written.
-[[gnu::always_inline]] inline NumberText format(ExtendedBits bits, int min_exponent_digits) {
-    NumberText out;
+// Every value, by the general path, into out. min_exponent_digits 0: look
+// the setting up, only where an exponent is written.
+[[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
     char* p = out.bytes;
-    // A normal finite value has the integer bit and an exponent below
-    // 0x7FFF; everything else is rare.
-    if (bits.biased_exponent == 0x7FFF || (bits.significand >> 63) == 0) [[unlikely]] {
+    if (bits.biased_exponent == 0x7FFF || (bits.significand >> 63) == 0) {
         p = put_rare(p, bits, min_exponent_digits);
     } else {
         *p = '-';
         p += bits.negative ? 1 : 0;
-        p = put_finite(p, bits, min_exponent_digits);
+        p = put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
     }
     out.size = static_cast<std::size_t>(p - out.bytes);
+}
+
+// The common path, into out: a normal value (the integer bit set, the biased
+// exponent neither 0 nor 0x7FFF) whose digits one product settles, with a
+// decimal exponent of at most two digits; false, with nothing written, for
+// every other value. It makes no call, so that it needs no stack frame.
+[[gnu::always_inline]] inline bool format_common(NumberText& out, ExtendedBits bits,
+                                                 int min_exponent_digits) {
+    const bool normal =
+        static_cast<unsigned>(bits.biased_exponent) - 1 < 0x7FFE && (bits.significand >> 63) != 0;
+    if (!normal) [[unlikely]] {
+        return false;
+    }
+    const SixDigits rounded = round_six_digits_quick(bits);
+    if (rounded.digits == 0 || rounded.exponent <= -100 || rounded.exponent >= 100) [[unlikely]] {
+        return false;
+    }
+    char* p = out.bytes;
+    *p = '-';
+    p += bits.negative ? 1 : 0;
+    p = put_digits<true>(p, rounded, min_exponent_digits);
+    out.size = static_cast<std::size_t>(p - out.bytes);
+    return true;
+}
+
+[[gnu::always_inline]] inline NumberText format(ExtendedBits bits, int min_exponent_digits) {
+    NumberText out;
+    if (!format_common(out, bits, min_exponent_digits)) [[unlikely]] {
+        format_general(out, bits, min_exponent_digits);
+    }
     return out;
 }
 
@@ -190,7 +218,9 @@ NumberText format_number(long double value, int min_exponent_digits) {
 // The setting only matters where an exponent is written, so it is looked up
 // there, afresh for every such number.
 NumberText format_number(long double value) {
-    return format(extended_bits(value), 0);
+    NumberText out;
+    format_general(out, extended_bits(value), 0);
+    return out;
 }
 #endif
 

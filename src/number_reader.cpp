@@ -316,7 +316,7 @@ constexpr std::uint64_t powers_of_ten_64[] = {1,      10,      100,      1000,  
 // 2^53 with a small power of ten converts by one correctly rounded double
 // multiplication or division of two exact values; anything else goes to
 // convert_decimal.
-bool read_in_buffer(InputBuffer& in, double& value) {
+[[gnu::always_inline]] inline bool read_in_buffer(InputBuffer& in, double& value) {
     // Every scan below stops at the NUL behind the buffer's last byte (see
     // refill), so a token is scanned once here and at most once more by the
     // general path, whatever its length.
@@ -406,27 +406,44 @@ bool read_in_buffer(InputBuffer& in, double& value) {
     return true;
 }
 
-}  // namespace
+// The common case into result: the white space and then a number that
+// read_in_buffer takes, all within the buffer. False where the buffer ends
+// first or read_in_buffer gives up; the white space skipped stays consumed,
+// as the general path would consume it too.
+[[gnu::always_inline]] inline bool read_buffered(InputBuffer& in, ReadResult& result) {
+    while (in.pos < in.end && is_space(static_cast<unsigned char>(in.bytes[in.pos]))) {
+        consume_byte(in);
+    }
+    if (in.pos == in.end) [[unlikely]] {
+        return false;
+    }
+    result.line = in.line;
+    result.offset = in.offset + static_cast<long long>(in.pos);
+    result.text.size = 0;
+    result.status = ReadStatus::number;
+    return read_in_buffer(in, result.value);
+}
 
-ReadResult read_number(InputBuffer& input) {
+// Every case into result, refilling the buffer as it needs; out of line,
+// so that the common path needs no frame for it.
+[[gnu::noinline]] void read_general(InputBuffer& input, ReadResult& result) {
     int ch = peek_byte(input);
     while (is_space(ch)) {
         consume_byte(input);
         ch = peek_byte(input);
     }
-    ReadResult result;
     result.line = input.line;
     result.offset = input.offset + static_cast<long long>(input.pos);
     result.text.size = 0;
     if (ch != end_of_input && read_in_buffer(input, result.value)) {
         result.status = ReadStatus::number;
-        return result;
+        return;
     }
     result.text.cut = false;
     result.value = 0;
     if (ch == end_of_input) {
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;
-        return result;
+        return;
     }
 
     Consumer consumer{input, result.text};
@@ -434,7 +451,7 @@ ReadResult read_number(InputBuffer& input) {
     collect(consumer, collected);
     if (input.read_failed) {
         result.status = ReadStatus::read_error;
-        return result;
+        return;
     }
     const bool complete =
         collected.mantissa_digit && (!collected.exponent_mark || collected.exponent_digit);
@@ -443,7 +460,7 @@ ReadResult read_number(InputBuffer& input) {
         result.status = converted.status;
         result.value = converted.value;
         if (result.status == ReadStatus::number) {
-            return result;
+            return;
         }
     } else {
         result.status = ReadStatus::not_a_number;
@@ -458,6 +475,15 @@ ReadResult read_number(InputBuffer& input) {
     }
     if (input.read_failed) {
         result.status = ReadStatus::read_error;
+    }
+}
+
+}  // namespace
+
+ReadResult read_number(InputBuffer& input) {
+    ReadResult result;
+    if (!read_buffered(input, result)) [[unlikely]] {
+        read_general(input, result);
     }
     return result;
 }
