@@ -207,7 +207,45 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
             const SixDigits exact = round_six_digits_exact(bits);
             ASSERT_EQ(fast.digits, exact.digits) << biased << " " << significand;
             ASSERT_EQ(fast.exponent, exact.exponent) << biased << " " << significand;
+            // The quick path, for normal values: the same digits, or none.
+            if (biased != 0) {
+                const SixDigits quick = round_six_digits_quick(bits);
+                if (quick.digits != 0) {
+                    ASSERT_EQ(quick.digits, exact.digits) << biased << " " << significand;
+                    ASSERT_EQ(quick.exponent, exact.exponent) << biased << " " << significand;
+                }
+            }
         }
+    }
+}
+
+// The quick path gives the exact digits or gives up, and gives up on few
+// values of the program's usual magnitudes.
+TEST(RoundSixDigits, QuickPathAgreesOrGivesUp) {
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<long double> exponent(-6, 17);
+    int given_up = 0;
+    constexpr int count = 200'000;
+    for (int i = 0; i < count; ++i) {
+        const long double v = std::pow(10.0L, exponent(rng));
+        const ExtendedBits bits = extended_bits(v);
+        const SixDigits quick = round_six_digits_quick(bits);
+        const SixDigits exact = round_six_digits_exact(bits);
+        if (quick.digits == 0) {
+            ++given_up;
+            continue;
+        }
+        ASSERT_EQ(quick.digits, exact.digits) << i;
+        ASSERT_EQ(quick.exponent, exact.exponent) << i;
+    }
+    // About 3 in 100 miss the first scale; a tenth of all would mean the
+    // scale estimate has gone wrong.
+    EXPECT_LT(given_up, count / 10);
+    // Exact ties lie at one half: the approximation cannot side them, so the
+    // quick path leaves every one of them to the exact path.
+    for (const long double tie : {999999.5L, 123456.5L, 100000.5L, 1234565.0L, 1000005e3L}) {
+        EXPECT_EQ(round_six_digits_quick(extended_bits(tie)).digits, 0u)
+            << static_cast<double>(tie);
     }
 }
 
