@@ -89,7 +89,11 @@ void report_write_failure() {
 // from memory as its fields (by reference: a copy of an x87 value would go
 // through the x87 unit).
 NumberText make_line(const Extended& value, int exponent_digits) {
+#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
+    NumberText line = format_number(value, exponent_digits);
+#else
     NumberText line = format_number(extended_bits(value), exponent_digits);
+#endif
     line.bytes[line.size++] = '\n';
     return line;
 }

@@ -79,10 +79,11 @@ std::uint64_t digit_word(std::uint32_t n) {
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
     const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
     const std::uint64_t pair = pair_bits(n);
-    const std::uint64_t number = min_digits >= 3 ? (pair << 8 | '0') : pair;
+    const bool three = min_digits >= 3;
+    const std::uint64_t number = three ? (pair << 8 | '0') : pair;
     const std::uint64_t text = 'e' | sign << 8 | number << 16;
     std::memcpy(p, &text, sizeof text);
-    return p + 2 + min_digits;
+    return p + (three ? 5 : 4);
 }
 
 // The text of a rounded value whose sign is already written, from p on;
@@ -206,13 +207,15 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
 
 }  // namespace
 
+// Below, min_exponent_digits 0 means "look the setting up"; from outside,
+// anything below 3 means two digits.
 NumberText format_number(ExtendedBits value, int min_exponent_digits) {
-    return format(value, min_exponent_digits < 3 ? 2 : 3);
+    return format(value, min_exponent_digits >= 3 ? 3 : 2);
 }
 
 #if FREQRESP_X87_LONG_DOUBLE
-NumberText format_number(long double value, int min_exponent_digits) {
-    return format(extended_bits(value), min_exponent_digits < 3 ? 2 : 3);
+NumberText format_number(const long double& value, int min_exponent_digits) {
+    return format(extended_bits(value), min_exponent_digits >= 3 ? 3 : 2);
 }
 
 // The setting only matters where an exponent is written, so it is looked up

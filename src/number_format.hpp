@@ -24,8 +24,9 @@ struct NumberText {
 NumberText format_number(ExtendedBits value, int min_exponent_digits);
 
 #if FREQRESP_X87_LONG_DOUBLE
-// The same for an x87 long double.
-NumberText format_number(long double value, int min_exponent_digits);
+// The same for an x87 long double, read from memory as its fields (a copy
+// by value would pass through the x87 unit).
+NumberText format_number(const long double& value, int min_exponent_digits);
 
 // As above, with the minimum exponent digits looked up afresh in the
 // environment on every call (see exponent_digits_from_environment).
