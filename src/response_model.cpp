@@ -70,7 +70,14 @@ template <typename X>
 ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz) {
     const auto w = [](double x) { return widen<X>(x); };
     const X f = w(frequency_khz);
-    const X omega = ((f + f) * w(pi)) * w(1000);
+    // w = ((f + f) * pi) * 1000, computed as (f * pi) * 2000: the same bits
+    // with one addition less on the longest chain of dependent operations
+    // (an x87 addition takes about ten cycles). Doubling is exact and
+    // commutes with rounding wherever nothing overflows or turns
+    // subnormal, and for a double f nothing here comes near either end of
+    // the extended range: round(2 f pi) = 2 round(f pi), and then
+    // round(2 round(f pi) * 1000) = round(round(f pi) * 2000).
+    const X omega = (f * w(pi)) * w(2000);
     // w^2, and rcl w^2, are the same value at each use: formed once.
     const X omega_sq = square(omega);
     const X rcl_omega_sq = w(coefficients.rcl) * omega_sq;

@@ -132,50 +132,75 @@ TEST(ResponseModel, PrintsAsAPreciseReference) {
 #endif
 
 #if FREQRESP_X87_LONG_DOUBLE
+// Frequencies of every magnitude and written form for the bit-for-bit
+// comparisons: subnormal doubles, both signs, zeros and the largest double
+// among them (the edges first).
+double mixed_frequency(std::mt19937_64& rng, int i) {
+    std::uniform_real_distribution<double> log10_khz(-8.0, 308.0);
+    static const double edges[] = {0.0,
+                                   -0.0,
+                                   std::numeric_limits<double>::max(),
+                                   -std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::min(),
+                                   std::numeric_limits<double>::denorm_min(),
+                                   -std::numeric_limits<double>::denorm_min(),
+                                   0.9168,
+                                   0.9384,
+                                   1e-300,
+                                   1e300};
+    switch (i % 4) {
+        case 0:
+            return random_frequency(rng);
+        case 1:
+            return std::pow(10.0, log10_khz(rng)) * ((rng() & 1) != 0 ? -1 : 1);
+        case 2:  // a subnormal
+            return std::ldexp(static_cast<double>(rng() >> 12), -1074);
+        default:
+            return i / 4 < static_cast<int>(std::size(edges))
+                       ? edges[i / 4]
+                       : std::round(log10_khz(rng) * 1000) / 100000;  // typed forms: 0.00123
+    }
+}
+
 // The model's steps in the software type against the x87 unit: the four
-// coefficients and every bit of the three values, for frequencies of every
-// magnitude and written form, subnormal doubles, both signs and the largest
-// double included.
+// coefficients and every bit of the three values.
 TEST(ResponseModel, SoftwareTypeMatchesTheX87Unit) {
     prepare_process();
     const ResponseCoefficients soft = make_coefficients_in<SoftExtended>();
     const ResponseCoefficients x87 = make_coefficients_in<long double>();
     EXPECT_EQ(std::memcmp(&soft, &x87, sizeof soft), 0);
     std::mt19937_64 rng(23);
-    std::uniform_real_distribution<double> log10_khz(-8.0, 308.0);
-    const double edges[] = {0.0,
-                            -0.0,
-                            std::numeric_limits<double>::max(),
-                            -std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::min(),
-                            std::numeric_limits<double>::denorm_min(),
-                            -std::numeric_limits<double>::denorm_min(),
-                            0.9168,
-                            0.9384,
-                            1e-300,
-                            1e300};
     for (int i = 0; i < 3'000'000; ++i) {
-        double f = 0;
-        switch (i % 4) {
-            case 0:
-                f = random_frequency(rng);
-                break;
-            case 1:
-                f = std::pow(10.0, log10_khz(rng)) * ((rng() & 1) != 0 ? -1 : 1);
-                break;
-            case 2:  // a subnormal
-                f = std::ldexp(static_cast<double>(rng() >> 12), -1074);
-                break;
-            default:
-                f = i / 4 < static_cast<int>(std::size(edges))
-                        ? edges[i / 4]
-                        : std::round(log10_khz(rng) * 1000) / 100000;  // typed forms: 0.00123
-        }
+        const double f = mixed_frequency(rng, i);
         const ResponseValuesOf<SoftExtended> s = evaluate_response_in<SoftExtended>(soft, f);
         const ResponseValuesOf<long double> x = evaluate_response_in<long double>(x87, f);
         ASSERT_TRUE(same_bits(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq))) << f;
         ASSERT_TRUE(same_bits(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq))) << f;
         ASSERT_TRUE(same_bits(extended_bits(s.gain), extended_bits(x.gain))) << f;
+    }
+}
+
+// The evaluation as the circuit's steps are written, one x87 operation
+// each: w = ((f + f) pi) 1000, every square by the power function, w^2
+// formed afresh for each use. The model takes shortcuts that must give the
+// same bits (w as (f pi) 2000, w^2 formed once).
+TEST(ResponseModel, StepsAsWrittenGiveTheSameBits) {
+    prepare_process();
+    const ResponseCoefficients c = make_coefficients();
+    const auto w = [](double x) { return static_cast<long double>(x); };
+    std::mt19937_64 rng(29);
+    for (int i = 0; i < 2'000'000; ++i) {
+        const double f = mixed_frequency(rng, i);
+        const long double omega = ((w(f) + w(f)) * w(3.141592653589793)) * w(1000);
+        const long double a = w(R1) - w(c.rcl) * std::pow(omega, 2.0L);
+        const long double num = std::pow(a, 2.0L) + std::pow(w(c.rrc) * omega, 2.0L);
+        const long double b = w(c.r_sum) - w(c.rcl) * std::pow(omega, 2.0L);
+        const long double den = std::pow(b, 2.0L) + w(c.den_im_sq) * std::pow(omega, 2.0L);
+        const long double gain = std::sqrt(num / den);
+        const ResponseValues v = evaluate_response(c, f);
+        ASSERT_TRUE(same_bits(extended_bits(v.num_mag_sq), extended_bits(num))) << f;
+        ASSERT_TRUE(same_bits(extended_bits(v.den_mag_sq), extended_bits(den))) << f;
+        ASSERT_TRUE(same_bits(extended_bits(v.gain), extended_bits(gain))) << f;
     }
 }
 #endif
