@@ -134,15 +134,34 @@ int main(int argc, char** /*argv*/) {
             report_input_failure(read, input.error);
             return 1;
         }
+        // When the next number is already wholly in the buffer, it is read,
+        // evaluated and formatted along with this one: the two values' work
+        // does not depend on each other, so the processor overlaps the two
+        // chains (number, x87 divide and square root, digits) in one stretch
+        // between system calls. Nothing waits for input: a
+        // number not yet in the buffer (or any text the look-ahead does not
+        // take) is read after the writes, as before.
+        const BufferedNumber next = read_number_in_buffer(input);
         const ResponseValues values = evaluate_response(coefficients, read.value);
-        // All three lines are made before the first is written: the work runs
-        // while its code and data are still warm from the last value, not
-        // split by system calls. Each line still leaves by its own write, in
-        // order, before the next number is read.
+        // The two evaluations run back to back, close enough for the
+        // processor to overlap their divides and square roots; without a next
+        // number the second is made from 0 and dropped.
+        const ResponseValues next_values =
+            evaluate_response(coefficients, next.found ? next.value : 0.0);
         const NumberText lines[] = {make_line(values.num_mag_sq, exponent_digits),
                                     make_line(values.den_mag_sq, exponent_digits),
                                     make_line(values.gain, exponent_digits)};
-        if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2])) {
+        NumberText next_lines[3];
+        if (next.found) {
+            next_lines[0] = make_line(next_values.num_mag_sq, exponent_digits);
+            next_lines[1] = make_line(next_values.den_mag_sq, exponent_digits);
+            next_lines[2] = make_line(next_values.gain, exponent_digits);
+        }
+        // Each line leaves by its own write, in order; the next value's lines
+        // only after all of this one's.
+        if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2]) ||
+            (next.found && (!write_line(next_lines[0]) || !write_line(next_lines[1]) ||
+                            !write_line(next_lines[2])))) {
             report_write_failure();
             return 1;
         }
