@@ -164,6 +164,27 @@ class Streams(unittest.TestCase):
             p.stdout.close()
             p.stderr.close()
 
+    def test_answer_arrives_while_the_next_number_is_unfinished(self):
+        # The next number's first digit arrives with this one: it may go on,
+        # so this value's lines must not wait for it.
+        p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        try:
+            for piece, expected in [(b"1\n2", lines("11870.5", "657860", "0.134328")),
+                                    (b"5\n", lines("1.99239e+010", "2.01931e+010", "0.993313"))]:
+                p.stdin.write(piece)
+                p.stdin.flush()
+                deadline = time.monotonic() + 30
+                got = b"".join(self.read_line(p.stdout, deadline) for _ in range(3))
+                self.assertEqual(got, expected)
+            p.stdin.close()
+            self.assertEqual(p.wait(timeout=30), 0)
+        finally:
+            p.kill()
+            p.wait()
+            p.stdout.close()
+            p.stderr.close()
+
     def test_no_line_end_after_the_last_number(self):
         r = run(b"1\n10")
         self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328",
