@@ -98,7 +98,9 @@ NumberText make_line(const Extended& value, int exponent_digits) {
     return line;
 }
 
-bool write_line(const NumberText& line) {
+// Inline, as the write in write_all is: a return across a system call is
+// mispredicted.
+[[gnu::always_inline]] inline bool write_line(const NumberText& line) {
     return write_all(1, line.bytes, line.size);
 }
 
@@ -134,20 +136,20 @@ int main(int argc, char** /*argv*/) {
             report_input_failure(read, input.error);
             return 1;
         }
-        // When the next number is already wholly in the buffer, it is read,
-        // evaluated and formatted along with this one: the two values' work
-        // does not depend on each other, so the processor overlaps the two
-        // chains (number, x87 divide and square root, digits) in one stretch
-        // between system calls. Nothing waits for input: a
-        // number not yet in the buffer (or any text the look-ahead does not
-        // take) is read after the writes, as before.
+        // When the next number already lies wholly in the buffer, it is
+        // read, evaluated and formatted along with this one: the two values'
+        // chains (the number, the x87 arithmetic with its divide and square
+        // root, the digits) do not depend on each other, and the processor
+        // overlaps them in one stretch between system calls. Nothing waits
+        // for input: a number not yet wholly in the buffer, and any text the
+        // look-ahead does not take, is read after the writes, as before.
         const BufferedNumber next = read_number_in_buffer(input);
+        // The two evaluations back to back, close enough to overlap; without
+        // a next number the second is made from 0 and dropped.
         const ResponseValues values = evaluate_response(coefficients, read.value);
-        // The two evaluations run back to back, close enough for the
-        // processor to overlap their divides and square roots; without a next
-        // number the second is made from 0 and dropped.
         const ResponseValues next_values =
             evaluate_response(coefficients, next.found ? next.value : 0.0);
+        // All the lines are made before the first is written.
         const NumberText lines[] = {make_line(values.num_mag_sq, exponent_digits),
                                     make_line(values.den_mag_sq, exponent_digits),
                                     make_line(values.gain, exponent_digits)};

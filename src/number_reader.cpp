@@ -489,13 +489,7 @@ ReadResult read_number(InputBuffer& input) {
 }
 
 BufferedNumber read_number_in_buffer(InputBuffer& input) {
-    while (input.pos < input.end && is_space(static_cast<unsigned char>(input.bytes[input.pos]))) {
-        consume_byte(input);
-    }
-    BufferedNumber result{false, 0};
-    // read_in_buffer gives up on a number that reaches the buffer's end.
-    if (input.pos < input.end) {
-        result.found = read_in_buffer(input, result.value);
-    }
-    return result;
+    ReadResult result;
+    const bool found = read_buffered(input, result);
+    return {found, found ? result.value : 0};
 }
