@@ -4,8 +4,11 @@
 // digits read off one fixed-point product and two multiplications by 100),
 // the last nonzero digit from the word's highest byte that is not '0', and
 // each part of the layout (digits, point, leading zeros, exponent) stored as
-// a whole word into the room NumberText keeps behind the text. Zero,
-// infinities, NaNs and subnormals leave the common path by one test.
+// a whole word into the room NumberText keeps behind the text. The common
+// path (a normal value, digits settled by the first product, an exponent of
+// at most two digits) is one stretch of straight code with two tests;
+// everything else (zero, infinities, NaNs, subnormals, a rounding too near
+// a tie, a missed scale, long exponents) goes to one general path.
 
 #include "number_format.hpp"
 
