@@ -83,7 +83,7 @@ inline Approximation approximate_quotient(Binary v, int k) {
     // 10^-k = mantissa * 2^(floor_log2_pow10(j) - 63)
     const int s = -(v.exponent + pow10_table::floor_log2_pow10(j) - 63);
     const int high_shift = s - 64;
-    return {p.high >> high_shift, (p.high << (64 - high_shift)) | (p.low >> high_shift)};
+    return {p.high >> high_shift, shift_right_128(p, high_shift)};
 }
 
 // The rounded digits at scale k, where rounding up may have reached 10^6

@@ -34,3 +34,16 @@ constexpr Product128 multiply_64x64(std::uint64_t a, std::uint64_t b) {
     return multiply_64x64_portable(a, b);
 #endif
 }
+
+// The low 64 bits of the 128-bit value high:low shifted right by shift,
+// 0 < shift < 64: one double-word shift where the compiler has a 128-bit
+// integer, two shifts and an or elsewhere. The two agree for all inputs.
+constexpr std::uint64_t shift_right_128(Product128 value, int shift) {
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 u128;
+    const u128 x = static_cast<u128>(value.high) << 64 | value.low;
+    return static_cast<std::uint64_t>(x >> (shift & 63));
+#else
+    return value.high << (64 - shift) | value.low >> shift;
+#endif
+}

@@ -57,4 +57,22 @@ TEST(WideMultiply, Random) {
     }
 }
 
+// The double-word shift against one written bit by bit: bit i of the result
+// is bit i + shift of high:low.
+TEST(WideMultiply, ShiftRightEveryAmount) {
+    std::mt19937_64 rng(3);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const Product128 value{rng(), rng()};
+        for (int shift = 1; shift < 64; ++shift) {
+            std::uint64_t want = 0;
+            for (int bit = 0; bit < 64; ++bit) {
+                const int from = bit + shift;
+                const std::uint64_t word = from < 64 ? value.low : value.high;
+                want |= ((word >> (from % 64)) & 1) << bit;
+            }
+            ASSERT_EQ(shift_right_128(value, shift), want) << shift;
+        }
+    }
+}
+
 }  // namespace
