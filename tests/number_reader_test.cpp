@@ -735,7 +735,8 @@ TEST(NumberReader, LookAheadMatchesReadingAlone) {
         if (rng() % 3 == 0) {
             text.pop_back();
         }
-        const auto chunk = rng() % 4 == 0 ? std::size_t{1} << 20 : 1 + rng() % 16;
+        const std::size_t chunk =
+            rng() % 4 == 0 ? std::size_t{1} << 20 : static_cast<std::size_t>(1 + rng() % 16);
         ASSERT_EQ(without_number_lines(results_with_look_ahead(text, chunk)),
                   without_number_lines(results_alone(text, chunk)))
             << text << " chunk " << chunk;
