@@ -18,6 +18,11 @@ namespace {
 
 constexpr int end_of_input = -1;
 
+// The buffer's bytes kept behind the last one read: the NUL sentinel and
+// the seven after it, so that a word of eight bytes may be loaded from any
+// place up to the sentinel (see read_short).
+constexpr std::size_t word_room = 8;
+
 // Refills the empty buffer; the next byte, or end_of_input. The byte after
 // the last one read is always a NUL, a sentinel that ends every scan of
 // digits, so the scans in read_in_buffer need no bound of their own.
@@ -28,7 +33,7 @@ constexpr int end_of_input = -1;
     const bool cr_last = in.end > 0 && in.bytes[in.end - 1] == '\r';
     long got = 0;
     do {
-        got = in.source.read(in.source.context, in.bytes, sizeof in.bytes - 1);
+        got = in.source.read(in.source.context, in.bytes, sizeof in.bytes - word_room);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         (got == 0 ? in.at_end : in.read_failed) = true;
@@ -257,19 +262,28 @@ std::uint32_t eight_digit_value(std::uint64_t digits) {
 constexpr std::uint64_t powers_of_ten_64[] = {1,      10,      100,      1000,     10000,
                                               100000, 1000000, 10000000, 100000000};
 
+// The non-digit bytes of a word of text already xored with '0' (t), as the
+// top bit of each: a byte is a digit when t is below 10, and
+// (t & 0x7F) + 0x76 sets the top bit exactly for t & 0x7F >= 10, without a
+// carry into the next byte, while t's own top bit catches the rest.
+std::uint64_t non_digit_bytes(std::uint64_t t) {
+    return (((t & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | t) & 0x8080808080808080;
+}
+
+// The lowest run digits of the word t (xored with '0') moved to its top,
+// the bytes below them zero; 0 for no digits.
+std::uint64_t digits_to_top(std::uint64_t t, int run) {
+    return (t << 1) << (63 - 8 * run);
+}
+
 // The next word's digits at p, up to eight, appended to mantissa (modulo
 // 2^64), for at least eight bytes before the buffer's end; returns the end
-// of them. The run's length comes from one test of all eight bytes: a byte
-// c is a digit when t = c ^ '0' is below 10, and (t & 0x7F) + 0x76 sets the
-// top bit of a byte exactly for t & 0x7F >= 10, without a carry into the
-// next byte, while t's own top bit catches the rest.
+// of them. The run's length comes from one test of all eight bytes.
 [[gnu::always_inline]] inline const char* scan_word(const char* p, std::uint64_t& mantissa) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
     const std::uint64_t t = word ^ 0x3030303030303030;
-    const std::uint64_t non_digit =
-        (((t & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | t) & 0x8080808080808080;
-    const int run = std::countr_zero(non_digit) / 8;  // 0..8 digits
+    const int run = std::countr_zero(non_digit_bytes(t)) / 8;  // 0..8 digits
     // The run's digits to the top of the word: the zero bytes below them are
     // leading zeros.
     const std::uint64_t digits = run == 0 ? 0 : t << (64 - 8 * run);
@@ -306,6 +320,58 @@ constexpr std::uint64_t powers_of_ten_64[] = {1,      10,      100,      1000,  
     }
     return p;
 }
+
+#if FLT_EVAL_METHOD == 0
+// The usual number, taken before anything else: an optional sign, then at
+// most eight digits in all with at most one point among them, no exponent,
+// ending inside the buffer. One word of digits on each side of the point
+// (loaded whole: the buffer keeps word_room bytes behind its last one), one
+// eight_digit_value for all the digits, and one correctly rounded division
+// of two exact doubles. Consumes nothing and returns false for anything
+// else.
+[[gnu::always_inline]] inline bool read_short(InputBuffer& in, double& value) {
+    const char* const begin = in.bytes + in.pos;
+    const char* const end = in.bytes + in.end;
+    const bool negative = *begin == '-';
+    const char* const p = begin + (*begin == '+' || *begin == '-' ? 1 : 0);
+    std::uint64_t whole_word = 0;
+    std::memcpy(&whole_word, p, sizeof whole_word);
+    const std::uint64_t whole_digits = whole_word ^ 0x3030303030303030;
+    const std::uint64_t whole_ends = non_digit_bytes(whole_digits);
+    if (whole_ends == 0) {
+        return false;  // eight digits or more before the point
+    }
+    const int whole = std::countr_zero(whole_ends) / 8;
+    const char* after = p + whole;
+    int fraction = 0;
+    std::uint64_t fraction_digits = 0;
+    if (*after == '.') {
+        std::uint64_t fraction_word = 0;
+        std::memcpy(&fraction_word, after + 1, sizeof fraction_word);
+        fraction_digits = fraction_word ^ 0x3030303030303030;
+        const std::uint64_t fraction_ends = non_digit_bytes(fraction_digits);
+        if (fraction_ends == 0) {
+            return false;
+        }
+        fraction = std::countr_zero(fraction_ends) / 8;
+        after += 1 + fraction;
+    }
+    const int count = whole + fraction;
+    // The sentinel stops both runs, so after <= end; a number that reaches
+    // the end may go on in the next read.
+    if (count == 0 || count > 8 || *after == 'e' || *after == 'E' || after == end) {
+        return false;
+    }
+    // All the digits in order at the top of one word, leading zeros below.
+    const std::uint64_t digits = digits_to_top(whole_digits, whole) >> (8 * fraction) |
+                                 digits_to_top(fraction_digits, fraction);
+    const double magnitude =
+        static_cast<double>(eight_digit_value(digits)) / exact_powers_of_ten[fraction];
+    value = negative ? -magnitude : magnitude;
+    in.pos += static_cast<std::size_t>(after - begin);
+    return true;
+}
+#endif
 
 // The common case, decided without copying: a short, complete number that
 // ends inside the buffer, converted straight from the buffer. Consumes
@@ -421,6 +487,11 @@ constexpr std::uint64_t powers_of_ten_64[] = {1,      10,      100,      1000,  
     result.offset = in.offset + static_cast<long long>(in.pos);
     result.text.size = 0;
     result.status = ReadStatus::number;
+#if FLT_EVAL_METHOD == 0
+    if (read_short(in, result.value)) {
+        return true;
+    }
+#endif
     return read_in_buffer(in, result.value);
 }
 

@@ -530,9 +530,11 @@ TEST(NumberReader, ShortMantissasMatchStrtod) {
 namespace {
 
 // Runs of digits are scanned a word of eight bytes at a time where eight
-// bytes are left in the buffer, byte by byte at its end: every run length
-// on both sides of the point, ended by every byte that ends a number, with
-// the number starting at every offset before the end of a read.
+// bytes are left in the buffer, byte by byte at its end, and numbers of at
+// most eight digits in all by one word on each side of the point: every run
+// length on both sides of the point, with and without a sign, ended by
+// every byte that ends a number, with the number starting at every offset
+// before the end of a read.
 TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
     std::mt19937_64 rng(88);
     std::vector<char> stoppers;
@@ -548,7 +550,8 @@ TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
                 continue;
             }
             for (const char stopper : stoppers) {
-                std::string number;
+                const int sign = static_cast<int>(rng() % 3);
+                std::string number = sign == 0 ? "" : sign == 1 ? "-" : "+";
                 for (int i = 0; i < whole; ++i) {
                     number += static_cast<char>('0' + rng() % 10);
                 }
@@ -563,8 +566,10 @@ TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
                 const auto chunk = static_cast<std::size_t>(1 + rng() % 24);
                 Reader reader(text, rng() % 2 == 0 ? std::size_t{1} << 20 : chunk);
                 const ReadResult r = reader.next();
+                const double expected = std::strtod(number.c_str(), nullptr);
                 ASSERT_EQ(r.status, S::number) << number;
-                ASSERT_EQ(r.value, std::strtod(number.c_str(), nullptr)) << number;
+                ASSERT_EQ(r.value, expected) << number;
+                ASSERT_EQ(std::signbit(r.value), std::signbit(expected)) << number;
                 ASSERT_EQ(reader.consumed(), lead + number.size()) << number;
             }
         }
