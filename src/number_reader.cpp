@@ -373,8 +373,8 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
 }
 #endif
 
-// The common case, decided without copying: a short, complete number that
-// ends inside the buffer, converted straight from the buffer. Consumes
+// The next most common case, decided without copying: a short, complete
+// number that ends inside the buffer, converted straight from the buffer. Consumes
 // nothing and returns false wherever the general path must decide.
 //
 // A mantissa of at most 19 digits converts by one 64-bit product with a
@@ -473,9 +473,9 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
 }
 
 // The common case into result: the white space and then a number that
-// read_in_buffer takes, all within the buffer. False where the buffer ends
-// first or read_in_buffer gives up; the white space skipped stays consumed,
-// as the general path would consume it too.
+// read_short or else read_in_buffer takes, all within the buffer. False
+// where the buffer ends first or both give up; the white space skipped stays
+// consumed, as the general path would consume it too.
 [[gnu::always_inline]] inline bool read_buffered(InputBuffer& in, ReadResult& result) {
     while (in.pos < in.end && is_space(static_cast<unsigned char>(in.bytes[in.pos]))) {
         consume_byte(in);
