@@ -23,7 +23,13 @@ long read_standard_input(void* context, char* buffer, std::size_t size);
 
 // Writes size bytes of data to fd as one system call, on POSIX made in the
 // caller's own code: returns the count written, or -1 with errno set.
+#ifdef _WIN32
 long write_some(int fd, const char* data, std::size_t size);
+#else
+inline long write_some(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+#endif
 
 // Finishes a write_all whose first write_some gave written (fewer than size
 // bytes, or -1): waits, retries and writes the rest as write_all promises.
@@ -43,9 +49,3 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
     }
     return finish_write(fd, data, size, written);
 }
-
-#ifndef _WIN32
-inline long write_some(int fd, const char* data, std::size_t size) {
-    return ::write(fd, data, size);
-}
-#endif
