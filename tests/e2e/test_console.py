@@ -144,34 +144,13 @@ class Streams(unittest.TestCase):
             data += byte
         return data
 
-    def test_each_answer_arrives_before_the_next_value(self):
+    def expect_answers_as_written(self, exchanges):
+        """Writes each piece of input to one running program and expects its
+        three lines before the next piece is written."""
         p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
         try:
-            for value, expected in [(b"1", lines("11870.5", "657860", "0.134328")),
-                                    (b"2", lines("542113", "2.47897e+006", "0.467637")),
-                                    (b"0.9168", lines("9446.61", "586814", "0.126878"))]:
-                p.stdin.write(value + b"\n")
-                p.stdin.flush()
-                deadline = time.monotonic() + 30
-                got = b"".join(self.read_line(p.stdout, deadline) for _ in range(3))
-                self.assertEqual(got, expected)
-            p.stdin.close()
-            self.assertEqual(p.wait(timeout=30), 0)
-        finally:
-            p.kill()
-            p.wait()
-            p.stdout.close()
-            p.stderr.close()
-
-    def test_answer_arrives_while_the_next_number_is_unfinished(self):
-        # The next number's first digit arrives with this one: it may go on,
-        # so this value's lines must not wait for it.
-        p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE)
-        try:
-            for piece, expected in [(b"1\n2", lines("11870.5", "657860", "0.134328")),
-                                    (b"5\n", lines("1.99239e+010", "2.01931e+010", "0.993313"))]:
+            for piece, expected in exchanges:
                 p.stdin.write(piece)
                 p.stdin.flush()
                 deadline = time.monotonic() + 30
@@ -184,6 +163,19 @@ class Streams(unittest.TestCase):
             p.wait()
             p.stdout.close()
             p.stderr.close()
+
+    def test_each_answer_arrives_before_the_next_value(self):
+        self.expect_answers_as_written([
+            (b"1\n", lines("11870.5", "657860", "0.134328")),
+            (b"2\n", lines("542113", "2.47897e+006", "0.467637")),
+            (b"0.9168\n", lines("9446.61", "586814", "0.126878"))])
+
+    def test_answer_arrives_while_the_next_number_is_unfinished(self):
+        # The next number's first digit arrives with this one: it may go on,
+        # so this value's lines must not wait for it.
+        self.expect_answers_as_written([
+            (b"1\n2", lines("11870.5", "657860", "0.134328")),
+            (b"5\n", lines("1.99239e+010", "2.01931e+010", "0.993313"))])
 
     def test_no_line_end_after_the_last_number(self):
         r = run(b"1\n10")
