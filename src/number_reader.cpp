@@ -270,6 +270,12 @@ std::uint64_t non_digit_bytes(std::uint64_t t) {
     return (((t & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | t) & 0x8080808080808080;
 }
 
+// The lowest run (0..8) digits of the word t (xored with '0') moved to its
+// top, the bytes below them zero: leading zeros to eight_digit_value.
+std::uint64_t digits_to_top(std::uint64_t t, int run) {
+    return run == 0 ? 0 : t << (64 - 8 * run);
+}
+
 // The next word's digits at p, up to eight, appended to mantissa (modulo
 // 2^64), for at least eight bytes before the buffer's end; returns the end
 // of them. The run's length comes from one test of all eight bytes.
@@ -278,10 +284,7 @@ std::uint64_t non_digit_bytes(std::uint64_t t) {
     std::memcpy(&word, p, sizeof word);
     const std::uint64_t t = word ^ 0x3030303030303030;
     const int run = std::countr_zero(non_digit_bytes(t)) / 8;  // 0..8 digits
-    // The run's digits to the top of the word: the zero bytes below them are
-    // leading zeros.
-    const std::uint64_t digits = run == 0 ? 0 : t << (64 - 8 * run);
-    mantissa = mantissa * powers_of_ten_64[run] + eight_digit_value(digits);
+    mantissa = mantissa * powers_of_ten_64[run] + eight_digit_value(digits_to_top(t, run));
     return p + run;
 }
 
@@ -316,12 +319,6 @@ std::uint64_t non_digit_bytes(std::uint64_t t) {
 }
 
 #if FLT_EVAL_METHOD == 0
-// The lowest run digits of the word t (xored with '0') moved to its top,
-// the bytes below them zero; 0 for no digits.
-std::uint64_t digits_to_top(std::uint64_t t, int run) {
-    return (t << 1) << (63 - 8 * run);
-}
-
 // The usual number, taken before anything else: an optional sign, then at
 // most eight digits in all with at most one point among them, no exponent,
 // ending inside the buffer. One word of digits on each side of the point
