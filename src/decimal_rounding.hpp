@@ -54,12 +54,17 @@ struct Binary {
     int exponent;
 };
 
+// A normal value: the integer bit set, biased exponent 1 to 0x7FFE.
+inline Binary decompose_normal(ExtendedBits bits) {
+    return {bits.significand, bits.biased_exponent - 16383 - 63};
+}
+
 inline Binary decompose(ExtendedBits bits) {
     if (bits.biased_exponent == 0) [[unlikely]] {  // subnormal: significand * 2^(1 - 16383 - 63)
         const int shift = std::countl_zero(bits.significand);
         return {bits.significand << shift, -16445 - shift};
     }
-    return {bits.significand, bits.biased_exponent - 16383 - 63};
+    return decompose_normal(bits);
 }
 
 constexpr std::uint32_t digits_min = 100000;
@@ -148,7 +153,7 @@ inline SixDigits round_six_digits(ExtendedBits bits) {
 
 inline SixDigits round_six_digits_quick(ExtendedBits bits) {
     using namespace decimal_rounding_detail;
-    const Binary v{bits.significand, bits.biased_exponent - 16383 - 63};
+    const Binary v = decompose_normal(bits);
     const int k = initial_scale(v);
     const Approximation q = approximate_quotient(v, k);
     if (!settled(q)) [[unlikely]] {
