@@ -214,7 +214,8 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 // double's last place there is 2^74 or 2^75 units: the 53 leading bits and
 // the side of one half beyond them are settled unless the 10 or 11 bits
 // below them lie next to one half.
-bool convert_short(std::uint64_t mantissa, std::ptrdiff_t power, bool negative, double& value) {
+[[gnu::always_inline]] inline bool convert_short(std::uint64_t mantissa, std::ptrdiff_t power,
+                                                 bool negative, double& value) {
     if (power < -350 || power > 310) {
         return false;  // far outside the range of double
     }
@@ -262,12 +263,14 @@ std::uint32_t eight_digit_value(std::uint64_t digits) {
 constexpr std::uint64_t powers_of_ten_64[] = {1,      10,      100,      1000,     10000,
                                               100000, 1000000, 10000000, 100000000};
 
-// The non-digit bytes of a word of text already xored with '0' (t), as the
-// top bit of each: a byte is a digit when t is below 10, and
-// (t & 0x7F) + 0x76 sets the top bit exactly for t & 0x7F >= 10, without a
-// carry into the next byte, while t's own top bit catches the rest.
+// The first non-digit byte of a word of text already xored with '0' (t), as
+// the lowest top bit set: a byte is a digit when t is below 10, and t + 0x76
+// sets the top bit of a byte for t from 10 to 0x89, while t's own top bit
+// catches the rest. Below the first non-digit byte every byte is at most 9,
+// so no carry reaches it; the bytes above it may be marked wrongly, so only
+// the lowest mark, or its absence, counts.
 std::uint64_t non_digit_bytes(std::uint64_t t) {
-    return (((t & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | t) & 0x8080808080808080;
+    return ((t + 0x7676767676767676) | t) & 0x8080808080808080;
 }
 
 // The lowest run (0..8) digits of the word t (xored with '0') moved to its
@@ -318,14 +321,104 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
     return p;
 }
 
+// The digits of a number as scanned from the buffer.
+struct ScannedDigits {
+    const char* begin;         // the number's first byte, its sign if it has one
+    const char* digits_begin;  // the first digit or point
+    const char* end;           // the first byte after the digits and the point
+    std::uint64_t mantissa;    // the number of all the digits, modulo 2^64
+    std::ptrdiff_t digits;     // their count, leading zeros included
+    std::ptrdiff_t scale;      // the digits after the point
+    bool negative;
+};
+
+// The rest of a number whose digits are scanned: an optional exponent, then
+// the conversion, as read_in_buffer describes it. Consumes nothing and
+// returns false wherever the general path must decide.
+[[gnu::always_inline]] inline bool finish_in_buffer(InputBuffer& in, ScannedDigits scanned,
+                                                    double& value) {
+    const char* const begin = scanned.begin;
+    const char* const end = in.bytes + in.end;
+    const char* p = scanned.end;
+    const std::uint64_t mantissa = scanned.mantissa;
+    std::ptrdiff_t digits = scanned.digits;
+    const bool negative = scanned.negative;
+    if (digits == 0) {
+        return false;
+    }
+    if (digits > 19) {  // leading zeros carry no value: only the digits after them count
+        for (const char* z = scanned.digits_begin; z != p && (*z == '0' || *z == '.'); ++z) {
+            digits -= *z == '0' ? 1 : 0;
+        }
+    }
+    // The exponent's digits stop counting at 10000, far beyond any double,
+    // and the token lies within the buffer, so the power below stays small.
+    int exponent = 0;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        const bool exponent_negative = *p == '-';
+        if (*p == '+' || *p == '-') {
+            ++p;
+        }
+        const char* const exponent_digits = p;
+        for (; is_digit(*p); ++p) {
+            if (exponent < 10000) {
+                exponent = exponent * 10 + (*p - '0');
+            }
+        }
+        if (p == exponent_digits) {
+            return false;
+        }
+        exponent = exponent_negative ? -exponent : exponent;
+    }
+    // A number reaching the end of the buffer may go on in the next read.
+    if (p == end) {
+        return false;
+    }
+    const std::ptrdiff_t power = exponent - scanned.scale;
+#if FLT_EVAL_METHOD == 0
+    // A mantissa of at most 2^53 with a power of ten up to 10^22: one
+    // correctly rounded operation on two exact doubles. Tried first: the
+    // program's usual input (a few digits, a few decimals) is of this kind,
+    // and it takes fewer instructions than the product below.
+    if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
+        const double m = static_cast<double>(mantissa);
+        const double magnitude =
+            power < 0 ? m / exact_powers_of_ten[-power] : m * exact_powers_of_ten[power];
+        value = negative ? -magnitude : magnitude;
+        in.pos += static_cast<std::size_t>(p - begin);
+        return true;
+    }
+#endif
+    if (digits <= 19 && mantissa != 0 && convert_short(mantissa, power, negative, value)) {
+        in.pos += static_cast<std::size_t>(p - begin);
+        return true;
+    }
+    // A longer text goes to the general path, which bounds it first.
+    constexpr std::ptrdiff_t longest = 64;
+    if (p - begin > longest) {
+        return false;
+    }
+    const char* const first = *begin == '+' ? begin + 1 : begin;
+    const DecimalConversion r = convert_decimal(first, p);
+    if (r.overflow || r.ptr != p) {
+        return false;  // the general path decides
+    }
+    value = r.value;
+    in.pos += static_cast<std::size_t>(p - begin);
+    return true;
+}
+
 #if FLT_EVAL_METHOD == 0
 // The usual number, taken before anything else: an optional sign, then at
 // most eight digits in all with at most one point among them, no exponent,
 // ending inside the buffer. One word of digits on each side of the point
 // (loaded whole: the buffer keeps word_room bytes behind its last one), one
 // eight_digit_value for all the digits, and one correctly rounded division
-// of two exact doubles. Consumes nothing and returns false for anything
-// else.
+// of two exact doubles. A number with fewer than eight digits before the
+// point but more in all, or with an exponent, goes on from the two words
+// to finish_in_buffer, without a second scan. Consumes nothing and returns
+// false where the number does not start so or the general path must decide.
 [[gnu::always_inline]] inline bool read_short(InputBuffer& in, double& value) {
     const char* const begin = in.bytes + in.pos;
     const char* const end = in.bytes + in.end;
@@ -347,8 +440,17 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
         std::memcpy(&fraction_word, after + 1, sizeof fraction_word);
         fraction_digits = fraction_word ^ 0x3030303030303030;
         const std::uint64_t fraction_ends = non_digit_bytes(fraction_digits);
-        if (fraction_ends == 0) {
-            return false;
+        if (fraction_ends == 0) [[unlikely]] {
+            // Eight digits or more after the point: the two words start the
+            // mantissa, and the rest of the fraction goes on a word at a time.
+            std::uint64_t mantissa =
+                std::uint64_t{eight_digit_value(digits_to_top(whole_digits, whole))} * 100000000 +
+                eight_digit_value(fraction_digits);
+            const char* const more = after + 9;
+            const char* const digits_end = scan_digits(more, end, mantissa);
+            const std::ptrdiff_t scale = 8 + (digits_end - more);
+            return finish_in_buffer(
+                in, {begin, p, digits_end, mantissa, whole + scale, scale, negative}, value);
         }
         fraction = std::countr_zero(fraction_ends) / 8;
         after += 1 + fraction;
@@ -356,8 +458,17 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
     const int count = whole + fraction;
     // The sentinel stops both runs, so after <= end; a number that reaches
     // the end may go on in the next read.
-    if (count == 0 || count > 8 || *after == 'e' || *after == 'E' || after == end) {
+    if (count == 0 || after == end) {
         return false;
+    }
+    if (count > 8 || (*after | 0x20) == 'e') [[unlikely]] {
+        const std::uint64_t mantissa =
+            count > 8 ? std::uint64_t{eight_digit_value(digits_to_top(whole_digits, whole))} *
+                                powers_of_ten_64[fraction] +
+                            eight_digit_value(digits_to_top(fraction_digits, fraction))
+                      : eight_digit_value(digits_to_top(whole_digits, whole) >> (8 * fraction) |
+                                          digits_to_top(fraction_digits, fraction));
+        return finish_in_buffer(in, {begin, p, after, mantissa, count, fraction, negative}, value);
     }
     // All the digits in order at the top of one word, leading zeros below.
     const std::uint64_t digits = digits_to_top(whole_digits, whole) >> (8 * fraction) |
@@ -403,70 +514,7 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
         scale = p - fraction_begin;
         digits += scale;
     }
-    if (digits == 0) {
-        return false;
-    }
-    if (digits > 19) {  // leading zeros carry no value: only the digits after them count
-        for (const char* z = digits_begin; z != p && (*z == '0' || *z == '.'); ++z) {
-            digits -= *z == '0' ? 1 : 0;
-        }
-    }
-    // The exponent's digits stop counting at 10000, far beyond any double,
-    // and the token lies within the buffer, so the power below stays small.
-    int exponent = 0;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        const bool exponent_negative = *p == '-';
-        if (*p == '+' || *p == '-') {
-            ++p;
-        }
-        const char* const exponent_digits = p;
-        for (; is_digit(*p); ++p) {
-            if (exponent < 10000) {
-                exponent = exponent * 10 + (*p - '0');
-            }
-        }
-        if (p == exponent_digits) {
-            return false;
-        }
-        exponent = exponent_negative ? -exponent : exponent;
-    }
-    // A number reaching the end of the buffer may go on in the next read.
-    if (p == end) {
-        return false;
-    }
-    const std::ptrdiff_t power = exponent - scale;
-#if FLT_EVAL_METHOD == 0
-    // A mantissa of at most 2^53 with a power of ten up to 10^22: one
-    // correctly rounded operation on two exact doubles. Tried first: the
-    // program's usual input (a few digits, a few decimals) is of this kind,
-    // and it takes fewer instructions than the product below.
-    if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
-        const double m = static_cast<double>(mantissa);
-        const double magnitude =
-            power < 0 ? m / exact_powers_of_ten[-power] : m * exact_powers_of_ten[power];
-        value = negative ? -magnitude : magnitude;
-        in.pos += static_cast<std::size_t>(p - begin);
-        return true;
-    }
-#endif
-    if (digits <= 19 && mantissa != 0 && convert_short(mantissa, power, negative, value)) {
-        in.pos += static_cast<std::size_t>(p - begin);
-        return true;
-    }
-    // A longer text goes to the general path, which bounds it first.
-    constexpr std::ptrdiff_t longest = 64;
-    if (p - begin > longest) {
-        return false;
-    }
-    const char* const first = *begin == '+' ? begin + 1 : begin;
-    const DecimalConversion r = convert_decimal(first, p);
-    if (r.overflow || r.ptr != p) {
-        return false;  // the general path decides
-    }
-    value = r.value;
-    in.pos += static_cast<std::size_t>(p - begin);
-    return true;
+    return finish_in_buffer(in, {begin, digits_begin, p, mantissa, digits, scale, negative}, value);
 }
 
 // The common case into result: the white space and then a number that
@@ -474,6 +522,13 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
 // where the buffer ends first or both give up; the white space skipped stays
 // consumed, as the general path would consume it too.
 [[gnu::always_inline]] inline bool read_buffered(InputBuffer& in, ReadResult& result) {
+    // The usual separator first, in fewer steps than the loop: one LF, not
+    // the second byte of a CR LF.
+    if (in.pos < in.end && in.bytes[in.pos] == '\n' && in.pos > 0 && in.bytes[in.pos - 1] != '\r')
+        [[likely]] {
+        ++in.pos;
+        ++in.line;
+    }
     while (in.pos < in.end && is_space(static_cast<unsigned char>(in.bytes[in.pos]))) {
         consume_byte(in);
     }

@@ -532,9 +532,9 @@ namespace {
 // Runs of digits are scanned a word of eight bytes at a time where eight
 // bytes are left in the buffer, byte by byte at its end, and numbers of at
 // most eight digits in all by one word on each side of the point: every run
-// length on both sides of the point, with and without a sign, ended by
-// every byte that ends a number, with the number starting at every offset
-// before the end of a read.
+// length on both sides of the point, with and without a sign, with and
+// without an exponent, ended by every byte that ends a number, with the
+// number starting at every offset before the end of a read.
 TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
     std::mt19937_64 rng(88);
     std::vector<char> stoppers;
@@ -560,6 +560,9 @@ TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
                 }
                 for (int i = 0; i < fraction; ++i) {
                     number += static_cast<char>('0' + rng() % 10);
+                }
+                if (rng() % 4 == 0) {
+                    number += (rng() % 2 == 0 ? "e" : "E") + std::to_string(int(rng() % 41) - 20);
                 }
                 const auto lead = static_cast<std::size_t>(rng() % 12);
                 const std::string text = std::string(lead, ' ') + number + stopper + "  ";
