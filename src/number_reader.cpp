@@ -470,11 +470,15 @@ struct ScannedDigits {
                                           digits_to_top(fraction_digits, fraction));
         return finish_in_buffer(in, {begin, p, after, mantissa, count, fraction, negative}, value);
     }
-    // All the digits in order at the top of one word, leading zeros below.
-    const std::uint64_t digits = digits_to_top(whole_digits, whole) >> (8 * fraction) |
-                                 digits_to_top(fraction_digits, fraction);
+    // All the digits in order from the lowest byte, zeros above them: the
+    // eight-digit number of the digits and 8 - count zeros after them,
+    // divided by 10^(8 - whole), the same quotient as the digits by
+    // 10^fraction.
+    const std::uint64_t digits = ((whole_digits & ((std::uint64_t{1} << (8 * whole)) - 1)) |
+                                  fraction_digits << (8 * whole)) &
+                                 (~std::uint64_t{0} >> (64 - 8 * count));
     const double magnitude =
-        static_cast<double>(eight_digit_value(digits)) / exact_powers_of_ten[fraction];
+        static_cast<double>(eight_digit_value(digits)) / exact_powers_of_ten[8 - whole];
     value = negative ? -magnitude : magnitude;
     in.pos += static_cast<std::size_t>(after - begin);
     return true;
