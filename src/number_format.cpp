@@ -2,9 +2,10 @@
 // rounded digits and the power of ten of the first; here they become text
 // without a loop: the six digits as one word of ASCII (three pairs of
 // digits read off one fixed-point product and two multiplications by 100),
-// the last nonzero digit from the word's highest byte that is not '0', and
-// each part of the layout (digits, point, leading zeros, exponent) stored as
-// a whole word into the room NumberText keeps behind the text. The common
+// the last nonzero digit from the word's highest byte that is not '0', an
+// exponent of at most two digits as one word from a table, and each part of
+// the layout (digits, point, leading zeros, exponent) stored as a whole word
+// into the room NumberText keeps behind the text. The common
 // path (a normal value, digits settled by the first product, an exponent of
 // at most two digits) is one stretch of straight code with two tests;
 // everything else (zero, infinities, NaNs, subnormals, a rounding too near
@@ -76,15 +77,34 @@ std::uint64_t digit_word(std::uint32_t n) {
     return p + 4;
 }
 
-// e, the sign, and |x| < 100 with at least min_digits (2 or 3) digits, made
-// as one word and stored at once; returns the end of the text.
+// "e+XX" and "e+0XX" for every exponent -99..99, as little-endian words.
+struct ExponentWords {
+    std::uint64_t words[2][199];  // [three digits][x + 99]
+};
+
+constexpr ExponentWords make_exponent_words() {
+    ExponentWords t{};
+    for (int three = 0; three < 2; ++three) {
+        for (int x = -99; x <= 99; ++x) {
+            const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
+            const std::uint64_t sign = x < 0 ? '-' : '+';
+            const std::uint64_t tens = '0' + n / 10;
+            const std::uint64_t ones = '0' + n % 10;
+            const std::uint64_t number =
+                three ? ('0' | tens << 8 | ones << 16) : (tens | ones << 8);
+            t.words[three][x + 99] = 'e' | sign << 8 | number << 16;
+        }
+    }
+    return t;
+}
+
+constexpr ExponentWords exponent_words = make_exponent_words();
+
+// e, the sign, and |x| < 100 with at least min_digits (2 or 3) digits, from
+// one table word stored at once; returns the end of the text.
 [[gnu::always_inline]] inline char* put_short_exponent(char* p, int x, int min_digits) {
-    const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
-    const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
-    const std::uint64_t pair = pair_bits(n);
     const bool three = min_digits >= 3;
-    const std::uint64_t number = three ? (pair << 8 | '0') : pair;
-    const std::uint64_t text = 'e' | sign << 8 | number << 16;
+    const std::uint64_t text = exponent_words.words[three ? 1 : 0][x + 99];
     std::memcpy(p, &text, sizeof text);
     return p + (three ? 5 : 4);
 }

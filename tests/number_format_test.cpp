@@ -132,6 +132,20 @@ TEST(FormatNumber, EverySixDigitPatternMatchesCLibrary) {
     }
 }
 
+// Every exponent of at most two digits, each written from one word of a
+// table: both signs of the exponent, two and three digits, both signs of the
+// value.
+TEST(FormatNumber, EveryShortExponentMatchesCLibrary) {
+    for (int x = -99; x <= 99; ++x) {
+        const long double v = 3.14159L * std::pow(10.0L, static_cast<long double>(x));
+        for (const long double signed_v : {v, -v}) {
+            for (const int digits : {2, 3}) {
+                ASSERT_EQ(text(signed_v, digits), reference_format(signed_v, digits)) << x;
+            }
+        }
+    }
+}
+
 // Values whose magnitude is typical of the program's output.
 TEST(FormatNumber, MatchesCLibraryOnModerateValues) {
     std::mt19937_64 rng(7);
