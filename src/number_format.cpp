@@ -87,7 +87,7 @@ constexpr ExponentWords make_exponent_words() {
     for (int three = 0; three < 2; ++three) {
         for (int x = -99; x <= 99; ++x) {
             const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
-            const std::uint64_t sign = x < 0 ? '-' : '+';
+            const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
             const std::uint64_t tens = '0' + n / 10;
             const std::uint64_t ones = '0' + n % 10;
             const std::uint64_t number =
