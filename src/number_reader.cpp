@@ -279,13 +279,19 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
     return run == 0 ? 0 : t << (64 - 8 * run);
 }
 
+// The eight bytes of text at p as one word, the first lowest, xored with
+// '0': a digit byte holds its value.
+std::uint64_t load_digit_word(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word ^ 0x3030303030303030;
+}
+
 // The next word's digits at p, up to eight, appended to mantissa (modulo
 // 2^64), for at least eight bytes before the buffer's end; returns the end
 // of them. The run's length comes from one test of all eight bytes.
 [[gnu::always_inline]] inline const char* scan_word(const char* p, std::uint64_t& mantissa) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    const std::uint64_t t = word ^ 0x3030303030303030;
+    const std::uint64_t t = load_digit_word(p);
     const int run = std::countr_zero(non_digit_bytes(t)) / 8;  // 0..8 digits
     mantissa = mantissa * powers_of_ten_64[run] + eight_digit_value(digits_to_top(t, run));
     return p + run;
@@ -424,9 +430,7 @@ struct ScannedDigits {
     const char* const end = in.bytes + in.end;
     const bool negative = *begin == '-';
     const char* const p = begin + (*begin == '+' || *begin == '-' ? 1 : 0);
-    std::uint64_t whole_word = 0;
-    std::memcpy(&whole_word, p, sizeof whole_word);
-    const std::uint64_t whole_digits = whole_word ^ 0x3030303030303030;
+    const std::uint64_t whole_digits = load_digit_word(p);
     const std::uint64_t whole_ends = non_digit_bytes(whole_digits);
     if (whole_ends == 0) {
         return false;  // eight digits or more before the point
@@ -436,9 +440,7 @@ struct ScannedDigits {
     int fraction = 0;
     std::uint64_t fraction_digits = 0;
     if (*after == '.') {
-        std::uint64_t fraction_word = 0;
-        std::memcpy(&fraction_word, after + 1, sizeof fraction_word);
-        fraction_digits = fraction_word ^ 0x3030303030303030;
+        fraction_digits = load_digit_word(after + 1);
         const std::uint64_t fraction_ends = non_digit_bytes(fraction_digits);
         if (fraction_ends == 0) [[unlikely]] {
             // Eight digits or more after the point: the two words start the
