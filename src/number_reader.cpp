@@ -415,6 +415,16 @@ struct ScannedDigits {
     return true;
 }
 
+// The number of the whole run (0..7 digits) of whole_digits followed by the
+// fraction run (0..8 digits) of fraction_digits, both words of text xored
+// with '0': where the short path hands a longer number on.
+std::uint64_t two_word_mantissa(std::uint64_t whole_digits, int whole,
+                                std::uint64_t fraction_digits, int fraction) {
+    return std::uint64_t{eight_digit_value(digits_to_top(whole_digits, whole))} *
+               powers_of_ten_64[fraction] +
+           eight_digit_value(digits_to_top(fraction_digits, fraction));
+}
+
 #if FLT_EVAL_METHOD == 0
 // The usual number, taken before anything else: an optional sign, then at
 // most eight digits in all with at most one point among them, no exponent,
@@ -445,9 +455,7 @@ struct ScannedDigits {
         if (fraction_ends == 0) [[unlikely]] {
             // Eight digits or more after the point: the two words start the
             // mantissa, and the rest of the fraction goes on a word at a time.
-            std::uint64_t mantissa =
-                std::uint64_t{eight_digit_value(digits_to_top(whole_digits, whole))} * 100000000 +
-                eight_digit_value(fraction_digits);
+            std::uint64_t mantissa = two_word_mantissa(whole_digits, whole, fraction_digits, 8);
             const char* const more = after + 9;
             const char* const digits_end = scan_digits(more, end, mantissa);
             const std::ptrdiff_t scale = 8 + (digits_end - more);
@@ -465,11 +473,7 @@ struct ScannedDigits {
     }
     if (count > 8 || (*after | 0x20) == 'e') [[unlikely]] {
         const std::uint64_t mantissa =
-            count > 8 ? std::uint64_t{eight_digit_value(digits_to_top(whole_digits, whole))} *
-                                powers_of_ten_64[fraction] +
-                            eight_digit_value(digits_to_top(fraction_digits, fraction))
-                      : eight_digit_value(digits_to_top(whole_digits, whole) >> (8 * fraction) |
-                                          digits_to_top(fraction_digits, fraction));
+            two_word_mantissa(whole_digits, whole, fraction_digits, fraction);
         return finish_in_buffer(in, {begin, p, after, mantissa, count, fraction, negative}, value);
     }
     // All the digits in order from the lowest byte, zeros above them: the
