@@ -339,8 +339,12 @@ struct ScannedDigits {
 };
 
 // The rest of a number whose digits are scanned: an optional exponent, then
-// the conversion, as read_in_buffer describes it. Consumes nothing and
-// returns false wherever the general path must decide.
+// the conversion. A mantissa of at most 2^53 with a power of ten up to 10^22
+// converts by one correctly rounded double multiplication or division of two
+// exact values; else one of at most 19 significant digits by one 64-bit
+// product with a power of ten (convert_short); anything else, up to 64
+// bytes, by convert_decimal. Consumes nothing and returns false wherever the
+// general path must decide.
 [[gnu::always_inline]] inline bool finish_in_buffer(InputBuffer& in, ScannedDigits scanned,
                                                     double& value) {
     const char* const begin = scanned.begin;
@@ -492,14 +496,9 @@ std::uint64_t two_word_mantissa(std::uint64_t whole_digits, int whole,
 #endif
 
 // The next most common case, decided without copying: a short, complete
-// number that ends inside the buffer, converted straight from the buffer. Consumes
+// number that ends inside the buffer, its digits scanned a word at a time
+// and converted by finish_in_buffer straight from the buffer. Consumes
 // nothing and returns false wherever the general path must decide.
-//
-// A mantissa of at most 19 digits converts by one 64-bit product with a
-// power of ten (convert_short); where that cannot decide, one of at most
-// 2^53 with a small power of ten converts by one correctly rounded double
-// multiplication or division of two exact values; anything else goes to
-// convert_decimal.
 [[gnu::always_inline]] inline bool read_in_buffer(InputBuffer& in, double& value) {
     // Every scan below stops at the NUL behind the buffer's last byte (see
     // refill), so a token is scanned once here and at most once more by the
