@@ -5,11 +5,11 @@
 // the last nonzero digit from the word's highest byte that is not '0', an
 // exponent of at most two digits as one word from a table, and each part of
 // the layout (digits, point, leading zeros, exponent) stored as a whole word
-// into the room NumberText keeps behind the text. The common
-// path (a normal value, digits settled by the first product, an exponent of
-// at most two digits) is one stretch of straight code with two tests;
-// everything else (zero, infinities, NaNs, subnormals, a rounding too near
-// a tie, a missed scale, long exponents) goes to one general path.
+// into the room NumberText keeps behind the text. The common path (a normal
+// value, digits settled by the first product, an exponent of at most two
+// digits) is one stretch of straight code with two tests; everything else
+// (zero, infinities, NaNs, subnormals, a rounding too near a tie, a missed
+// scale, long exponents) goes to one general path.
 
 #include "number_format.hpp"
 
