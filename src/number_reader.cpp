@@ -419,6 +419,7 @@ struct ScannedDigits {
     return true;
 }
 
+#if FLT_EVAL_METHOD == 0
 // The number of the whole run (0..7 digits) of whole_digits followed by the
 // fraction run (0..8 digits) of fraction_digits, both words of text xored
 // with '0': where the short path hands a longer number on.
@@ -429,7 +430,6 @@ std::uint64_t two_word_mantissa(std::uint64_t whole_digits, int whole,
            eight_digit_value(digits_to_top(fraction_digits, fraction));
 }
 
-#if FLT_EVAL_METHOD == 0
 // The usual number, taken before anything else: an optional sign, then at
 // most eight digits in all with at most one point among them, no exponent,
 // ending inside the buffer. One word of digits on each side of the point
