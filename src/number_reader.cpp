@@ -19,9 +19,9 @@ namespace {
 constexpr int end_of_input = -1;
 
 // The buffer's bytes kept behind the last one read: the NUL sentinel and
-// the seven after it, so that a word of eight bytes may be loaded from any
-// place up to the sentinel (see read_short).
-constexpr std::size_t word_room = 8;
+// the fifteen after it, so that two words of eight bytes may be loaded from
+// any place up to the sentinel (see read_short).
+constexpr std::size_t word_room = 16;
 
 // Refills the empty buffer; the next byte, or end_of_input. The byte after
 // the last one read is always a NUL, a sentinel that ends every scan of
@@ -420,6 +420,23 @@ struct ScannedDigits {
 }
 
 #if FLT_EVAL_METHOD == 0
+// The first byte below '!' among the sixteen from p (white space, a control
+// byte or the NUL sentinel), or p + 16 if there is none: where a number of
+// the usual text ends, found from the two words at p alone. A byte below
+// 0x21 borrows into its top bit, which ~word keeps only for bytes below
+// 0x80; a borrow moves only marks above the first, so the lowest is exact.
+const char* first_stop(const char* p) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, p, sizeof low);
+    std::memcpy(&high, p + 8, sizeof high);
+    const std::uint64_t low_stops = (low - 0x21 * ones) & ~low & 0x80 * ones;
+    const std::uint64_t high_stops = (high - 0x21 * ones) & ~high & 0x80 * ones;
+    return p + (low_stops != 0 ? std::countr_zero(low_stops) / 8
+                               : 8 + std::countr_zero(high_stops) / 8);
+}
+
 // The number of the whole run (0..7 digits) of whole_digits followed by the
 // fraction run (0..8 digits) of fraction_digits, both words of text xored
 // with '0': where the short path hands a longer number on.
@@ -430,27 +447,35 @@ std::uint64_t two_word_mantissa(std::uint64_t whole_digits, int whole,
            eight_digit_value(digits_to_top(fraction_digits, fraction));
 }
 
-// The usual number, taken before anything else: an optional sign, then at
-// most eight digits in all with at most one point among them, no exponent,
-// ending inside the buffer. One word of digits on each side of the point
-// (loaded whole: the buffer keeps word_room bytes behind its last one), one
-// eight_digit_value for all the digits, and one correctly rounded division
-// of two exact doubles. A number with fewer than eight digits before the
-// point but more in all, or with an exponent, goes on from the two words
-// to finish_in_buffer, without a second scan. Consumes nothing and returns
-// false where the number does not start so or the general path must decide.
+// The usual number, taken before anything else: at most eight digits in
+// all with at most one point among them, no sign, no exponent, ending at
+// white space inside the buffer. One word of digits on each side of the
+// point (loaded whole: the buffer keeps word_room bytes behind its last
+// one), one eight_digit_value for all the digits, and one correctly rounded
+// division of two exact doubles. A number with fewer than eight digits
+// before the point but more in all, or with an exponent, goes on from the
+// two words to finish_in_buffer, without a second scan. Consumes nothing
+// and returns false where the number does not start so or the general path
+// must decide.
+//
+// Each number's place is the end of the one before, so the time per number
+// is at least the chain of steps from one place to the next. Here that
+// chain is one load and first_stop: no sign test before the words are
+// loaded (a signed number goes to read_in_buffer), and the place is taken
+// from first_stop, not from the scan of the digits and the point, which
+// finds the same place but about twenty cycles later. The short numbers
+// of the usual input took about a quarter less time so.
 [[gnu::always_inline]] inline bool read_short(InputBuffer& in, double& value) {
     const char* const begin = in.bytes + in.pos;
     const char* const end = in.bytes + in.end;
-    const bool negative = *begin == '-';
-    const char* const p = begin + (*begin == '+' || *begin == '-' ? 1 : 0);
-    const std::uint64_t whole_digits = load_digit_word(p);
+    const char* stop = first_stop(begin);
+    const std::uint64_t whole_digits = load_digit_word(begin);
     const std::uint64_t whole_ends = non_digit_bytes(whole_digits);
     if (whole_ends == 0) {
         return false;  // eight digits or more before the point
     }
     const int whole = std::countr_zero(whole_ends) / 8;
-    const char* after = p + whole;
+    const char* after = begin + whole;
     int fraction = 0;
     std::uint64_t fraction_digits = 0;
     if (*after == '.') {
@@ -464,7 +489,7 @@ std::uint64_t two_word_mantissa(std::uint64_t whole_digits, int whole,
             const char* const digits_end = scan_digits(more, end, mantissa);
             const std::ptrdiff_t scale = 8 + (digits_end - more);
             return finish_in_buffer(
-                in, {begin, p, digits_end, mantissa, whole + scale, scale, negative}, value);
+                in, {begin, begin, digits_end, mantissa, whole + scale, scale, false}, value);
         }
         fraction = std::countr_zero(fraction_ends) / 8;
         after += 1 + fraction;
@@ -478,7 +503,7 @@ std::uint64_t two_word_mantissa(std::uint64_t whole_digits, int whole,
     if (count > 8 || (*after | 0x20) == 'e') [[unlikely]] {
         const std::uint64_t mantissa =
             two_word_mantissa(whole_digits, whole, fraction_digits, fraction);
-        return finish_in_buffer(in, {begin, p, after, mantissa, count, fraction, negative}, value);
+        return finish_in_buffer(in, {begin, begin, after, mantissa, count, fraction, false}, value);
     }
     // All the digits in order from the lowest byte, zeros above them: the
     // eight-digit number of the digits and 8 - count zeros after them,
@@ -489,8 +514,14 @@ std::uint64_t two_word_mantissa(std::uint64_t whole_digits, int whole,
                                  (~std::uint64_t{0} >> (64 - 8 * count));
     const double magnitude =
         static_cast<double>(eight_digit_value(digits)) / exact_powers_of_ten[8 - whole];
-    value = negative ? -magnitude : magnitude;
-    in.pos += static_cast<std::size_t>(after - begin);
+    if (after != stop) [[unlikely]] {
+        return false;
+    }
+    // The place is taken from stop, and the empty asm hides that it equals
+    // after here, so that the compiler does not take it from after instead.
+    __asm__("" : "+r"(stop));
+    value = magnitude;
+    in.pos = static_cast<std::size_t>(stop - in.bytes);
     return true;
 }
 #endif
