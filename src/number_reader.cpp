@@ -279,12 +279,17 @@ std::uint64_t digits_to_top(std::uint64_t t, int run) {
     return run == 0 ? 0 : t << (64 - 8 * run);
 }
 
+// The eight bytes of text at p as one word, the first lowest.
+std::uint64_t load_word(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
 // The eight bytes of text at p as one word, the first lowest, xored with
 // '0': a digit byte holds its value.
 std::uint64_t load_digit_word(const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    return word ^ 0x3030303030303030;
+    return load_word(p) ^ 0x3030303030303030;
 }
 
 // The next word's digits at p, up to eight, appended to mantissa (modulo
@@ -420,19 +425,22 @@ struct ScannedDigits {
 }
 
 #if FLT_EVAL_METHOD == 0
-// The first byte below '!' among the sixteen from p (white space, a control
-// byte or the NUL sentinel), or p + 16 if there is none: where a number of
-// the usual text ends, found from the two words at p alone. A byte below
-// 0x21 borrows into its top bit, which ~word keeps only for bytes below
-// 0x80; a borrow moves only marks above the first, so the lowest is exact.
-const char* first_stop(const char* p) {
+// The bytes of a word of text below '!' (white space, a control byte or
+// the NUL sentinel), as the lowest top bit set: a byte below 0x21 borrows
+// into its top bit, which ~word keeps only for bytes below 0x80. A borrow
+// moves only marks above the first, so only the lowest mark, or its
+// absence, counts.
+std::uint64_t stop_bytes(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101;
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::memcpy(&low, p, sizeof low);
-    std::memcpy(&high, p + 8, sizeof high);
-    const std::uint64_t low_stops = (low - 0x21 * ones) & ~low & 0x80 * ones;
-    const std::uint64_t high_stops = (high - 0x21 * ones) & ~high & 0x80 * ones;
+    return (word - 0x21 * ones) & ~word & 0x80 * ones;
+}
+
+// The first byte below '!' among the sixteen from p, or p + 16 if there is
+// none: where a number of the usual text ends, found from the two words at
+// p alone.
+const char* first_stop(const char* p) {
+    const std::uint64_t low_stops = stop_bytes(load_word(p));
+    const std::uint64_t high_stops = stop_bytes(load_word(p + 8));
     return p + (low_stops != 0 ? std::countr_zero(low_stops) / 8
                                : 8 + std::countr_zero(high_stops) / 8);
 }
