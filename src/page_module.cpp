@@ -10,8 +10,10 @@
 
 namespace {
 
-// The longest line: a number's 14 bytes and its line feed; a value makes three.
-constexpr std::size_t value_room = 3 * 15;
+// The longest line: a number's 14 bytes (see NumberText) and its line feed;
+// a value makes three.
+constexpr std::size_t line_room = 15;
+constexpr std::size_t value_room = 3 * line_room;
 // The lines of this many values always fit in the output buffer.
 constexpr std::size_t values_held = 4096;
 // The most bytes handed to the reader at once: what a read of a file into
