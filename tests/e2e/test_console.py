@@ -138,10 +138,11 @@ class Environment(unittest.TestCase):
         self.assertEqual(r.stderr, b"")
 
     @unittest.skipIf(not hasattr(os, "openpty"), "needs a pseudo-terminal")
+    @unittest.skipIf(WINDOWS, "under Wine a pseudo-terminal becomes Wine's own console, which "
+                     "takes neither Ctrl+D nor Ctrl+Z Enter from it as the end of input")
     def test_arguments_at_a_terminal_say_how_to_type_and_end(self):
         # Standard input a terminal holding the line "1" and then the end of
-        # input (Ctrl+D at the start of a line). A terminal here is no Windows
-        # console, so a Windows build under Wine gives the first line alone.
+        # input (Ctrl+D at the start of a line).
         master, slave = os.openpty()
         try:
             os.write(master, b"1\n\x04")
@@ -151,10 +152,8 @@ class Environment(unittest.TestCase):
             os.close(slave)
             os.close(master)
         self.assertEqual((r.returncode, r.stdout), (0, lines("11870.5", "657860", "0.134328")))
-        expected = self.NOTICE % b'"sweep.txt"'
-        if not WINDOWS:
-            expected += b"freqresp: type frequencies in kHz; end with Ctrl+D\n"
-        self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), expected)
+        self.assertEqual(r.stderr, self.NOTICE % b'"sweep.txt"'
+                         + b"freqresp: type frequencies in kHz; end with Ctrl+D\n")
 
 
 class Streams(unittest.TestCase):
