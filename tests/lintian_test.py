@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Builds the Debian package and runs lintian on it with every tag shown
 (errors, warnings, information and pedantic ones): any tag fails the test,
-overridden tags aside. Exits 77 (skipped) where lintian is missing.
+overridden tags and the tags named after BUILD_DIR aside (a build that is
+never shipped, such as the sanitizer build, which goes without
+_FORTIFY_SOURCE). Exits 77 (skipped) where lintian is missing.
 
-  lintian_test.py BUILD_DIR
+  lintian_test.py BUILD_DIR [ALLOWED_TAG...]
 """
 import os
 import re
@@ -12,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-build = sys.argv[1]
+build, allowed = sys.argv[1], set(sys.argv[2:])
 if not shutil.which("lintian"):
     print("lintian: not installed (Debian's lintian), skipped")
     sys.exit(77)
@@ -26,9 +28,10 @@ with tempfile.TemporaryDirectory() as tmp:
     r = subprocess.run(["lintian", "--pedantic", "--display-info", "--display-experimental",
                         "--tag-display-limit", "0", os.path.join(tmp, made[0])],
                        capture_output=True, text=True)
-    tags = re.findall(r"^[EWIPX]: .*$", r.stdout, re.MULTILINE)
+    tags = [line for line in re.findall(r"^[EWIPX]: .*$", r.stdout, re.MULTILINE)
+            if re.match(r"[EWIPX]: [^:]+: (\S+)", line)[1] not in allowed]
     # lintian's own exit status is 0 for a clean run and 1 for errors (or
     # what --fail-on asks for); 2 and above mean it could not check at all.
     if r.returncode > 1 or tags:
         sys.exit("lintian on %s (status %d):\n%s%s" % (made[0], r.returncode, r.stdout, r.stderr))
-    print("lintian: %s has no tags" % made[0])
+    print("lintian: %s has no tags%s" % (made[0], " but %s" % " ".join(sorted(allowed)) if allowed else ""))

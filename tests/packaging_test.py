@@ -124,14 +124,22 @@ with tempfile.TemporaryDirectory() as tmp:
     check(len(made) == 1, "expected one package, found %s" % made)
     package = os.path.join(packages, made[0])
     if platform == "windows":
+        # Everything in one folder named as the zip itself.
+        folder = made[0][:-len(".zip")]
+        check(re.fullmatch(r"freqresp-\d+\.\d+\.\d+-windows-x86_64", folder),
+              "the zip's name: %s" % made[0])
         archive = zipfile.ZipFile(package)
         names = archive.namelist()
+        outside = [name for name in names if not name.startswith(folder + "/")]
+        check(outside == [], "outside %s/ in the zip: %s" % (folder, outside))
         for name in ("bin/freqresp.exe", "README.md", "LICENSE.txt"):
-            check(name in names, "%s not in the zip: %s" % (name, names))
-        check(archive.read("LICENSE.txt") == LICENSE, "the zip's LICENSE.txt differs from LICENSE")
+            check(folder + "/" + name in names, "%s/%s not in the zip: %s" % (folder, name, names))
+        check(archive.read(folder + "/LICENSE.txt") == LICENSE,
+              "the zip's LICENSE.txt differs from LICENSE")
         root = os.path.join(tmp, "unpacked")
         archive.extractall(root)
-        program = os.path.join(root, "bin", "freqresp.exe")
+        check(os.listdir(root) == [folder], "the zip unpacks to %s" % os.listdir(root))
+        program = os.path.join(root, folder, "bin", "freqresp.exe")
         check(run(program, b"0") == b"39648.8\r\n255348\r\n0.394047\r\n", "packaged program")
     else:
         listing = subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True,

@@ -2,7 +2,7 @@
 """Runs scripts/plot-response on the built program: a whole picture comes
 out, with the minimum that freqresp prints; a picture that gnuplot leaves
 incomplete (a fake gnuplot, a full small disk) is reported and never
-replaces the file. Skipped (status 77) where gnuplot is absent, after the
+replaces the file; a file name of another format than PNG or SVG is refused. Skipped (status 77) where gnuplot is absent, after the
 checks that need none.
 
   plot_test.py PROGRAM OUTPUT_DIR
@@ -64,6 +64,15 @@ with tempfile.TemporaryDirectory() as tmp:
         with open(target, "rb") as f:
             check(f.read() == b"the old picture", mode + ": the old file was replaced")
         check(leftovers(tmp) == [], "%s: left %s" % (mode, leftovers(tmp)))
+
+# Only names that say PNG or SVG: another format's name is refused before
+# anything is drawn or written.
+with tempfile.TemporaryDirectory() as tmp:
+    for name in ["out.pdf", "out.jpg", "response", "out.png.txt"]:
+        r = plot("-o", os.path.join(tmp, name))
+        check(r.returncode == 2 and "writes PNG or SVG only" in r.stderr and r.stdout == "",
+              "%s: status %d %r" % (name, r.returncode, r.stderr))
+        check(os.listdir(tmp) == [], "%s: wrote %s" % (name, os.listdir(tmp)))
 
 r = plot("--program", "/nonexistent/freqresp")
 check(r.returncode == 1 and "freqresp not found" in r.stderr,
