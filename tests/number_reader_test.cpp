@@ -323,6 +323,73 @@ TEST(NumberReader, ReportsReadErrors) {
     EXPECT_EQ(input.error, EIO);
 }
 
+// A source over a string, handing out at most chunk bytes per read, that
+// fails with EIO where the string ends instead of reporting the end.
+struct FailingSource {
+    std::string data;
+    std::size_t chunk;
+    std::size_t pos = 0;
+
+    static long read(void* context, char* buffer, std::size_t size) {
+        auto& s = *static_cast<FailingSource*>(context);
+        if (s.pos == s.data.size()) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t n = std::min({size, s.chunk, s.data.size() - s.pos});
+        std::memcpy(buffer, s.data.data() + s.pos, n);
+        s.pos += n;
+        return static_cast<long>(n);
+    }
+};
+
+// A read error while a number or a failed text is being taken is the
+// error, not the number or the failure the bytes so far would make: a text
+// that has not ended at white space may go on. Every cut of every text
+// below, read in chunks of every size, gives the numbers before the cut
+// that ended at white space, and then the read error.
+TEST(NumberReader, ReadErrorInsideATextIsTheError) {
+    struct ErrorCase {
+        std::string text;
+        std::vector<std::size_t> ends;  // where each number ends at white space
+        std::vector<double> values;     // those numbers
+    };
+    const ErrorCase cases[] = {
+        {"12", {}, {}},
+        {"-1.5e+3", {}, {}},
+        {"+.25E-2", {}, {}},
+        {"abc", {}, {}},
+        {"1e", {}, {}},
+        {"1e+x", {}, {}},
+        {"1e400", {}, {}},
+        {"--5", {}, {}},
+        {"0.1234567890123456789012345", {}, {}},
+        {std::string(70, '7'), {}, {}},
+        {std::string(40, 'z'), {}, {}},  // at 41 bytes a failed text is cut, with no read
+        {"3 12", {1}, {3}},
+        {"\n4.5\n7e1 zz", {4, 8}, {4.5, 70}},
+    };
+    for (const ErrorCase& c : cases) {
+        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+                FailingSource source{c.text.substr(0, cut), chunk};
+                const auto input = std::make_unique<InputBuffer>();
+                input->source = {FailingSource::read, &source};
+                const std::string where =
+                    c.text + " cut at " + std::to_string(cut) + " chunk " + std::to_string(chunk);
+                for (std::size_t i = 0; i < c.ends.size() && c.ends[i] < cut; ++i) {
+                    const ReadResult r = read_number(*input);
+                    ASSERT_EQ(r.status, S::number) << where;
+                    EXPECT_EQ(r.value, c.values[i]) << where;
+                }
+                const ReadResult r = read_number(*input);
+                EXPECT_EQ(r.status, S::read_error) << where;
+                EXPECT_EQ(input->error, EIO) << where;
+            }
+        }
+    }
+}
+
 // Random near-number text against the standard library's own extraction of
 // a double in the classic locale: the same values, the same bytes consumed,
 // and failure at the same place.
