@@ -253,23 +253,8 @@ NumberText format_number(ExtendedBits value, int min_exponent_digits) {
 }
 
 #if FREQRESP_X87_LONG_DOUBLE
-namespace {
-// The general path from the value in memory, so that the common path keeps
-// only the value's address for the call, not its three fields, and saves
-// fewer registers (about 5 instructions a value fewer, 2% of the time).
-[[gnu::noinline]] void format_general_at(NumberText& out, const long double& value,
-                                         int min_exponent_digits) {
-    format_general(out, extended_bits(value), min_exponent_digits);
-}
-}  // namespace
-
 NumberText format_number(const long double& value, int min_exponent_digits) {
-    const int digits = min_exponent_digits >= 3 ? 3 : 2;
-    NumberText out;
-    if (!format_common(out, extended_bits(value), digits)) [[unlikely]] {
-        format_general_at(out, value, digits);
-    }
-    return out;
+    return format(extended_bits(value), min_exponent_digits >= 3 ? 3 : 2);
 }
 
 // The setting only matters where an exponent is written, so it is looked up
