@@ -175,9 +175,9 @@ struct StreamCursor {
         for (int ch = peek(); is_digit(ch); ch = peek()) {
             n.mantissa_digit = true;
             if (n.count == 0 && ch == '0') {
-                n.point -= after_point
-                               ? 1
-                               : 0;  // a zero between the point and the first significant digit
+                // A leading zero: after the point, it moves the first
+                // significant digit one place down.
+                n.point -= after_point ? 1 : 0;
             } else {
                 if (n.count < Collected::kept_digits) {
                     n.digits[n.count++] = static_cast<char>(ch);
