@@ -1,9 +1,9 @@
 #include "decimal_conversion.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cstddef>
-#include <cstring>
 #include <version>
 
 // std::from_chars where the library converts floating-point numbers and
@@ -48,7 +48,7 @@ DecimalConversion convert_decimal(DecimalDigits number) {
     const auto count = static_cast<std::size_t>(number.count);
     text[0] = '0';
     text[1] = '.';
-    std::memcpy(text + 2, number.digits, count);
+    std::copy_n(number.digits, count, text + 2);
     text[2 + count] = 'e';
     char* const last = std::to_chars(text + 3 + count, text + sizeof text - 1, number.exponent).ptr;
     *last = '\0';
