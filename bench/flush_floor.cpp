@@ -1,41 +1,49 @@
 // The floor for whole-process throughput: reads the same input the way
-// freqresp does, and for every white-space separated token makes the three
-// line writes, one system call each, that freqresp must make. Nothing else.
+// freqresp does, and for every line of it makes the three line writes, one
+// system call each, that freqresp must make. Nothing else: the line ends are
+// found by memchr, so that the floor's own work per value stays far below
+// the cost of the writes it stands for. The benchmark's input holds one
+// number on each line, every line ended by an LF.
 
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstring>
+
+namespace {
+
+bool write_three_lines() {
+    static const char line[] = "0.134328\n";
+    for (int k = 0; k < 3; ++k) {
+        if (::write(1, line, sizeof line - 1) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 int main() {
     static char buffer[1 << 14];  // as freqresp reads: 16 KiB at a time
-    static const char line[] = "0.134328\n";
-    bool in_token = false;
+    bool line_open = false;       // bytes seen since the last line end
     for (;;) {
         const long got = ::read(0, buffer, sizeof buffer);
         if (got <= 0) {
             break;
         }
-        for (long i = 0; i <= got; ++i) {
-            const bool space =
-                i == got ? false : (buffer[i] == ' ' || (buffer[i] >= '\t' && buffer[i] <= '\r'));
-            if (i < got && !space) {
-                in_token = true;
-            } else if (in_token && space) {
-                in_token = false;
-                for (int k = 0; k < 3; ++k) {
-                    if (::write(1, line, sizeof line - 1) < 0) {
-                        return 1;
-                    }
-                }
-            }
-        }
-    }
-    if (in_token) {
-        for (int k = 0; k < 3; ++k) {
-            if (::write(1, line, sizeof line - 1) < 0) {
+        const char* p = buffer;
+        const char* const end = buffer + got;
+        while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            p = static_cast<const char*>(found) + 1;
+            if (!write_three_lines()) {
                 return 1;
             }
         }
+        line_open = p != end;
+    }
+    if (line_open && !write_three_lines()) {
+        return 1;
     }
     return 0;
 }

@@ -65,35 +65,14 @@ int main(int argc, char** argv) {
             send(input_failure_message(read, input, last_number, input.error));
             return 1;
         }
-        // When the next number already lies wholly in the buffer, it is
-        // read, evaluated and formatted along with this one: the two values'
-        // chains (the number, the x87 arithmetic with its divide and square
-        // root, the digits) do not depend on each other, and the processor
-        // overlaps them in one stretch between system calls. Nothing waits
-        // for input: a number not yet wholly in the buffer, and any text the
-        // look-ahead does not take, is read after the writes, as before.
-        const BufferedNumber next = read_number_in_buffer(input);
-        last_number = next.found ? next.value : read.value;
-        // The two evaluations back to back, close enough to overlap; without
-        // a next number the second is made from 0 and dropped.
+        last_number = read.value;
         const ResponseValues values = evaluate_response(coefficients, read.value);
-        const ResponseValues next_values =
-            evaluate_response(coefficients, next.found ? next.value : 0.0);
         // All the lines are made before the first is written.
         const NumberText lines[] = {make_line(values.num_mag_sq, exponent_digits),
                                     make_line(values.den_mag_sq, exponent_digits),
                                     make_line(values.gain, exponent_digits)};
-        NumberText next_lines[3];
-        if (next.found) {
-            next_lines[0] = make_line(next_values.num_mag_sq, exponent_digits);
-            next_lines[1] = make_line(next_values.den_mag_sq, exponent_digits);
-            next_lines[2] = make_line(next_values.gain, exponent_digits);
-        }
-        // Each line leaves by its own write, in order; the next value's lines
-        // only after all of this one's.
-        if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2]) ||
-            (next.found && (!write_line(next_lines[0]) || !write_line(next_lines[1]) ||
-                            !write_line(next_lines[2])))) {
+        // Each line leaves by its own write, in order.
+        if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2])) {
             send(write_failure_message(errno));
             return 1;
         }

@@ -1,8 +1,9 @@
 #include "decimal_conversion.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
-#include <cstdint>
+#include <cstddef>
 #include <version>
 
 // std::from_chars where the library converts floating-point numbers and
@@ -20,7 +21,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #if __has_include(<xlocale.h>)
 #include <xlocale.h>
 #endif
@@ -28,49 +28,7 @@
 
 namespace {
 
-#if FREQRESP_FROM_CHARS
-
-// Where the first significant digit of a nonzero text stands: the value is
-// 0.D... x 10^result with D nonzero. Saturated far outside double's range.
-std::int64_t decimal_exponent(const char* p, const char* last) {
-    constexpr std::int64_t cap = 100000;
-    if (p != last && *p == '-') {
-        ++p;
-    }
-    std::int64_t place = 0;  // the first significant digit's place
-    bool point = false;
-    bool significant = false;
-    for (; p != last && *p != 'e' && *p != 'E'; ++p) {
-        if (*p == '.') {
-            point = true;
-        } else if (significant) {
-            place += point ? 0 : 1;
-        } else if (*p != '0') {
-            significant = true;
-            place += point ? 0 : 1;
-        } else if (point) {
-            --place;  // a zero between the point and the first significant digit
-        }
-    }
-    std::int64_t exponent = 0;
-    if (p != last) {
-        ++p;
-        const bool negative = p != last && *p == '-';
-        if (p != last && (*p == '+' || *p == '-')) {
-            ++p;
-        }
-        for (; p != last; ++p) {
-            if (exponent < cap) {
-                exponent = exponent * 10 + (*p - '0');
-            }
-        }
-        exponent = negative ? -exponent : exponent;
-    }
-    place = place < -cap ? -cap : place;
-    return place + exponent;
-}
-
-#else
+#if !FREQRESP_FROM_CHARS
 
 // The "C" locale, made once. Should the C library fail to make it, the
 // process's own locale serves: the program never changes it from "C".
@@ -83,41 +41,35 @@ locale_t c_locale() {
 
 }  // namespace
 
-DecimalConversion convert_decimal(const char* first, const char* last) {
-    DecimalConversion result{0.0, first, false};
+DecimalConversion convert_decimal(DecimalDigits number) {
+    DecimalConversion result{0.0, false};
+    // The number as the text "0.DIGITSeEXPONENT", NUL-terminated.
+    char text[2 + decimal_digits_capacity + 24];
+    const auto count = static_cast<std::size_t>(number.count);
+    text[0] = '0';
+    text[1] = '.';
+    std::copy_n(number.digits, count, text + 2);
+    text[2 + count] = 'e';
+    char* const last = std::to_chars(text + 3 + count, text + sizeof text - 1, number.exponent).ptr;
+    *last = '\0';
 #if FREQRESP_FROM_CHARS
-    const std::from_chars_result r = std::from_chars(first, last, result.value);
-    result.ptr = r.ptr;
-    if (r.ec == std::errc::result_out_of_range) {
-        // The rounded magnitude is zero or beyond the largest double.
-        if (decimal_exponent(first, r.ptr) > 0) {
-            result.overflow = true;
-        } else {
-            result.value = *first == '-' ? -0.0 : 0.0;
-        }
-    } else if (r.ec != std::errc{}) {
-        result.ptr = first;
+    // out of range: the rounded magnitude is zero or beyond the largest
+    // double, and 0.D... x 10^exponent with D nonzero is at least 1 exactly
+    // when the exponent is positive.
+    if (std::from_chars(text, last, result.value).ec == std::errc::result_out_of_range) {
+        result.overflow = number.exponent > 0;
+        result.value = 0.0;
     }
 #else
-    const auto size = static_cast<std::size_t>(last - first);
-    if (size > decimal_text_capacity) {
-        return result;
-    }
-    // strtod_l reads up to a terminating byte; the text is copied to add one.
-    char text[decimal_text_capacity + 1];
-    std::memcpy(text, first, size);
-    text[size] = '\0';
-    char* end = nullptr;
     const int saved_errno = errno;
     errno = 0;
     const locale_t locale = c_locale();
-    result.value =
-        locale != static_cast<locale_t>(0) ? strtod_l(text, &end, locale) : std::strtod(text, &end);
+    result.value = locale != static_cast<locale_t>(0) ? strtod_l(text, nullptr, locale)
+                                                      : std::strtod(text, nullptr);
     // ERANGE comes with subnormal and zero results too; only an infinite
     // one is an overflow.
     result.overflow = errno == ERANGE && std::isinf(result.value);
     errno = saved_errno;
-    result.ptr = first + (end - text);
 #endif
     return result;
 }

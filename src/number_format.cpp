@@ -22,7 +22,8 @@
 #include "decimal_rounding.hpp"
 #include "extended_bits.hpp"
 
-static_assert(std::endian::native == std::endian::little, "the digits are laid out in words");
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "a word of text is put in order by one byte swap or none");
 
 namespace {
 
@@ -35,11 +36,26 @@ void put_pair(char* out, unsigned n) {
     std::memcpy(out, digit_pairs + std::size_t{2} * n, 2);
 }
 
-// The two digits of n < 100 as two little-endian bytes.
+// The words below hold text with its first byte lowest, whatever the
+// machine's byte order; these load and store them (with one byte swap where
+// it is big-endian).
+
+// The two digits of n < 100 as the two low bytes of a word.
 std::uint64_t pair_bits(unsigned n) {
     std::uint16_t pair = 0;
     std::memcpy(&pair, digit_pairs + std::size_t{2} * n, 2);
+    if constexpr (std::endian::native == std::endian::big) {
+        pair = __builtin_bswap16(pair);
+    }
     return pair;
+}
+
+// The eight bytes of word into the text at p, the lowest first.
+void store_word(char* p, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    std::memcpy(p, &word, sizeof word);
 }
 
 // The six digits of 100000 <= n <= 999999 as the low bytes of a word, '0' in
@@ -77,7 +93,7 @@ std::uint64_t digit_word(std::uint32_t n) {
     return p + 4;
 }
 
-// "e+XX" and "e+0XX" for every exponent -99..99, as little-endian words.
+// "e+XX" and "e+0XX" for every exponent -99..99, as words of text.
 struct ExponentWords {
     std::uint64_t words[2][199];  // [three digits][x + 99]
 };
@@ -105,7 +121,7 @@ constexpr ExponentWords exponent_words = make_exponent_words();
 [[gnu::always_inline]] inline char* put_short_exponent(char* p, int x, int min_digits) {
     const bool three = min_digits >= 3;
     const std::uint64_t text = exponent_words.words[three ? 1 : 0][x + 99];
-    std::memcpy(p, &text, sizeof text);
+    store_word(p, text);
     return p + (three ? 5 : 4);
 }
 
@@ -128,24 +144,24 @@ template <bool ShortExponent>
     const int x = rounded.exponent;
     if (x >= 0 && x <= 5) {  // ddd.ddd: x + 1 digits before the point
         const std::size_t whole = static_cast<std::size_t>(x) + 1;
-        std::memcpy(p, &digits, sizeof digits);
+        store_word(p, digits);
         if (significant <= whole) {
             return p + whole;
         }
         const std::uint64_t rest = '.' | (digits >> (8 * whole)) << 8;
-        std::memcpy(p + whole, &rest, sizeof rest);
+        store_word(p + whole, rest);
         return p + significant + 1;
     }
     if (x >= -4 && x < 0) {                              // 0.000ddd
-        constexpr std::uint64_t zeros = 0x303030302E30;  // "0.0000", little-endian
-        std::memcpy(p, &zeros, sizeof zeros);
+        constexpr std::uint64_t zeros = 0x303030302E30;  // "0.0000"
+        store_word(p, zeros);
         p += 1 - x;
-        std::memcpy(p, &digits, sizeof digits);
+        store_word(p, digits);
         return p + significant;
     }
     // d.ddddde+xxx, the point left out after a single digit
     const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
-    std::memcpy(p, &head, sizeof head);
+    store_word(p, head);
     p += significant > 1 ? significant + 1 : 1;
     if (min_exponent_digits == 0) {
         min_exponent_digits = exponent_digits_from_environment();
@@ -237,23 +253,8 @@ NumberText format_number(ExtendedBits value, int min_exponent_digits) {
 }
 
 #if FREQRESP_X87_LONG_DOUBLE
-namespace {
-// The general path from the value in memory, so that the common path keeps
-// only the value's address for the call, not its three fields, and saves
-// fewer registers (about 5 instructions a value fewer, 2% of the time).
-[[gnu::noinline]] void format_general_at(NumberText& out, const long double& value,
-                                         int min_exponent_digits) {
-    format_general(out, extended_bits(value), min_exponent_digits);
-}
-}  // namespace
-
 NumberText format_number(const long double& value, int min_exponent_digits) {
-    const int digits = min_exponent_digits >= 3 ? 3 : 2;
-    NumberText out;
-    if (!format_common(out, extended_bits(value), digits)) [[unlikely]] {
-        format_general_at(out, value, digits);
-    }
-    return out;
+    return format(extended_bits(value), min_exponent_digits >= 3 ? 3 : 2);
 }
 
 // The setting only matters where an exponent is written, so it is looked up

@@ -24,8 +24,7 @@ struct InputBuffer {
     bool cr_before = false;    // the byte before bytes[0] was a CR
     long long offset = 0;      // bytes of input before bytes[0]
     // 16 KiB: the bytes of a read are still in the first-level data cache
-    // when they are parsed; with 64 KiB they had left it, and the whole
-    // process took about 30 ns more per value.
+    // when they are parsed.
     char bytes[1 << 14];
 };
 
@@ -64,19 +63,3 @@ struct ReadResult {
 // Numbers of any length are read in linear time and bounded memory. Reads
 // from the source only when no unread byte is left.
 ReadResult read_number(InputBuffer& input);
-
-// The look-ahead read: a number taken only when it lies wholly in the bytes
-// already buffered.
-struct BufferedNumber {
-    bool found;    // a number was read; value holds it
-    double value;  // the number, when found
-};
-
-// Reads the next number, as read_number would, but only when the buffer
-// already holds all of it and the reader's fast path takes it; never reads
-// from the source. Skips the white space that lies in the buffer, counting
-// its line ends as read_number does. When it finds no such number (the
-// buffer ends first, or the next text is anything else), it consumes nothing
-// beyond that white space, so a read_number call that follows reads or
-// reports the next text with the same line, offset and message.
-BufferedNumber read_number_in_buffer(InputBuffer& input);

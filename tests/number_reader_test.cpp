@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -13,7 +12,6 @@
 #include <limits>
 #include <locale>
 #include <memory>
-#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -323,6 +321,73 @@ TEST(NumberReader, ReportsReadErrors) {
     EXPECT_EQ(input.error, EIO);
 }
 
+// A source over a string, handing out at most chunk bytes per read, that
+// fails with EIO where the string ends instead of reporting the end.
+struct FailingSource {
+    std::string data;
+    std::size_t chunk;
+    std::size_t pos = 0;
+
+    static long read(void* context, char* buffer, std::size_t size) {
+        auto& s = *static_cast<FailingSource*>(context);
+        if (s.pos == s.data.size()) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t n = std::min({size, s.chunk, s.data.size() - s.pos});
+        std::memcpy(buffer, s.data.data() + s.pos, n);
+        s.pos += n;
+        return static_cast<long>(n);
+    }
+};
+
+// A read error while a number or a failed text is being taken is the
+// error, not the number or the failure the bytes so far would make: a text
+// that has not ended at white space may go on. Every cut of every text
+// below, read in chunks of every size, gives the numbers before the cut
+// that ended at white space, and then the read error.
+TEST(NumberReader, ReadErrorInsideATextIsTheError) {
+    struct ErrorCase {
+        std::string text;
+        std::vector<std::size_t> ends;  // where each number ends at white space
+        std::vector<double> values;     // those numbers
+    };
+    const ErrorCase cases[] = {
+        {"12", {}, {}},
+        {"-1.5e+3", {}, {}},
+        {"+.25E-2", {}, {}},
+        {"abc", {}, {}},
+        {"1e", {}, {}},
+        {"1e+x", {}, {}},
+        {"1e400", {}, {}},
+        {"--5", {}, {}},
+        {"0.1234567890123456789012345", {}, {}},
+        {std::string(70, '7'), {}, {}},
+        {std::string(40, 'z'), {}, {}},  // at 41 bytes a failed text is cut, with no read
+        {"3 12", {1}, {3}},
+        {"\n4.5\n7e1 zz", {4, 8}, {4.5, 70}},
+    };
+    for (const ErrorCase& c : cases) {
+        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+                FailingSource source{c.text.substr(0, cut), chunk};
+                const auto input = std::make_unique<InputBuffer>();
+                input->source = {FailingSource::read, &source};
+                const std::string where =
+                    c.text + " cut at " + std::to_string(cut) + " chunk " + std::to_string(chunk);
+                for (std::size_t i = 0; i < c.ends.size() && c.ends[i] < cut; ++i) {
+                    const ReadResult r = read_number(*input);
+                    ASSERT_EQ(r.status, S::number) << where;
+                    EXPECT_EQ(r.value, c.values[i]) << where;
+                }
+                const ReadResult r = read_number(*input);
+                EXPECT_EQ(r.status, S::read_error) << where;
+                EXPECT_EQ(input->error, EIO) << where;
+            }
+        }
+    }
+}
+
 // Random near-number text against the standard library's own extraction of
 // a double in the classic locale: the same values, the same bytes consumed,
 // and failure at the same place.
@@ -576,178 +641,6 @@ TEST(NumberReader, DigitRunsOfEveryLengthAndEnd) {
                 ASSERT_EQ(reader.consumed(), lead + number.size()) << number;
             }
         }
-    }
-}
-
-// One result of a reader, as the program acts on it: what it reports and
-// where, and the value's bits.
-struct Seen {
-    ReadStatus status;
-    std::uint64_t bits;
-    long long line;
-    long long offset;
-    std::string text;
-    bool cut;
-    bool operator==(const Seen&) const = default;
-};
-
-Seen seen(const ReadResult& r) {
-    const bool failed = r.status == S::not_a_number || r.status == S::out_of_range;
-    return {r.status,
-            r.status == S::number ? std::bit_cast<std::uint64_t>(r.value) : 0,
-            r.line,
-            failed ? r.offset : 0,
-            failed ? shown(r) : "",
-            failed && r.text.cut};
-}
-
-std::ostream& operator<<(std::ostream& out, const Seen& s) {
-    return out << static_cast<int>(s.status) << " bits " << s.bits << " line " << s.line
-               << " offset " << s.offset << " \"" << s.text << "\"" << (s.cut ? "..." : "");
-}
-
-// Every result read_number alone gives for text, up to the end or the first
-// failure.
-std::vector<Seen> results_alone(const std::string& text, std::size_t chunk) {
-    Reader reader(text, chunk);
-    std::vector<Seen> results;
-    for (;;) {
-        results.push_back(seen(reader.next()));
-        if (results.back().status != S::number) {
-            return results;
-        }
-    }
-}
-
-// The same read as the program's loop does: after each number from
-// read_number, one look-ahead; a number it finds stands in the sequence as
-// read_number's would (its line and offset are not reported, so they are
-// not compared). The look-ahead never reads from the source.
-std::vector<Seen> results_with_look_ahead(const std::string& text, std::size_t chunk) {
-    Reader reader(text, chunk);
-    std::vector<Seen> results;
-    for (;;) {
-        const ReadResult r = reader.next();
-        results.push_back(seen(r));
-        if (r.status != S::number) {
-            return results;
-        }
-        const int reads = reader.source.reads;
-        const BufferedNumber next = read_number_in_buffer(*reader.input);
-        EXPECT_EQ(reader.source.reads, reads) << text;
-        if (next.found) {
-            results.push_back(
-                {S::number, std::bit_cast<std::uint64_t>(next.value), 0, 0, "", false});
-        }
-    }
-}
-
-// Erases the lines of numbers, which the look-ahead does not report.
-std::vector<Seen> without_number_lines(std::vector<Seen> results) {
-    for (Seen& s : results) {
-        if (s.status == S::number) {
-            s.line = 0;
-        }
-    }
-    return results;
-}
-
-// The look-ahead on one buffer: the text's first chunk bytes are in the
-// buffer after the first number is read; what it takes, what it consumes
-// and the line it leaves, and then the same results as read_number alone.
-TEST(NumberReader, LookAheadTakesOnlyWhatLiesWhollyInTheBuffer) {
-    struct LookAhead {
-        std::string text;
-        std::size_t chunk;
-        bool found;
-        double value;
-        std::size_t consumed;  // after the first number and the look-ahead
-        long long line;        // the reader's line after the look-ahead
-    };
-    const std::size_t all = std::size_t{1} << 20;
-    const LookAhead cases[] = {
-        {"1 2.5 ", all, true, 2.5, 5, 1},
-        {"1\n-17e3\n", all, true, -17e3, 7, 2},
-        {"1 +.5e-3\t", all, true, 0.5e-3, 8, 1},
-        {"1 0x10 ", all, true, 0.0, 3, 1},  // the 0, as read_number takes it
-        {"1 123456789012345678901234567890 ", all, true, 123456789012345678901234567890.0, 32, 1},
-        {"1 2.5", all, false, 0, 2, 1},  // ends at the end of input: may go on
-        {"1 2.5 3", 4, false, 0, 2, 1},  // touches the buffer's end
-        {"1 2", 2, false, 0, 2, 1},      // only white space in the buffer
-        {"1 2", 1, false, 0, 2, 1},      // the first number's end fetched only the space
-        {"1   ", all, false, 0, 4, 1},   // white space to the end
-        {"1\r\n\r\n7\n", all, true, 7, 6, 3},
-        {"1\r\n7\n", 2, false, 0, 2, 2},  // the CR last in the buffer, its LF next
-        {"1\n\rabc ", all, false, 0, 3, 3},
-        {"1 - 2", all, false, 0, 2, 1},   // a sign only
-        {"1 . 2", all, false, 0, 2, 1},   // a point only
-        {"1 1e 2", all, false, 0, 2, 1},  // an exponent mark without digits
-        {"1 1e999 ", all, false, 0, 2, 1},
-        {"1 \xEF\xBB\xBF"
-         "2 ",
-         all, false, 0, 2, 1},
-    };
-    for (const LookAhead& c : cases) {
-        Reader reader(c.text, c.chunk);
-        ASSERT_EQ(reader.next().status, S::number) << c.text;
-        const BufferedNumber next = read_number_in_buffer(*reader.input);
-        EXPECT_EQ(next.found, c.found) << c.text;
-        if (c.found) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(next.value),
-                      std::bit_cast<std::uint64_t>(c.value))
-                << c.text;
-        }
-        EXPECT_EQ(reader.consumed(), c.consumed) << c.text;
-        EXPECT_EQ(reader.input->line, c.line) << c.text;
-        EXPECT_EQ(without_number_lines(results_with_look_ahead(c.text, c.chunk)),
-                  without_number_lines(results_alone(c.text, c.chunk)))
-            << c.text;
-    }
-}
-
-// Random texts of numbers of every written form, white space of every line
-// convention and bad tokens, read in pieces of random size: with the
-// look-ahead, the values and every failure's status, line, offset and text
-// are those of read_number alone.
-TEST(NumberReader, LookAheadMatchesReadingAlone) {
-    std::mt19937_64 rng(11);
-    const char* const tokens[] = {"1",
-                                  "-2.5",
-                                  "+.5",
-                                  "7.",
-                                  "1e5",
-                                  "3E-7",
-                                  "0",
-                                  "-0",
-                                  "1e400",
-                                  "4e-400",
-                                  "12345678901234567890123",
-                                  "0.000000000000000000000000001",
-                                  "9007199254740993",
-                                  "x",
-                                  "-",
-                                  ".",
-                                  "1e",
-                                  "1e+",
-                                  "--1",
-                                  "\xFF"};
-    const char* const spaces[] = {" ", "\t", "\n", "\r", "\r\n", "\n\r", "\f\v", "   "};
-    for (int trial = 0; trial < 3000; ++trial) {
-        std::string text;
-        const int count = 1 + static_cast<int>(rng() % 12);
-        for (int i = 0; i < count; ++i) {
-            const bool bad = rng() % 10 == 0;
-            text += tokens[bad ? 13 + rng() % 7 : rng() % 13];
-            text += spaces[rng() % 8];
-        }
-        if (rng() % 3 == 0) {
-            text.pop_back();
-        }
-        const std::size_t chunk =
-            rng() % 4 == 0 ? std::size_t{1} << 20 : static_cast<std::size_t>(1 + rng() % 16);
-        ASSERT_EQ(without_number_lines(results_with_look_ahead(text, chunk)),
-                  without_number_lines(results_alone(text, chunk)))
-            << text << " chunk " << chunk;
     }
 }
 
