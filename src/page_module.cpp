@@ -17,9 +17,6 @@ constexpr std::size_t line_room = 15;
 constexpr std::size_t value_room = 3 * line_room;
 // The lines of this many values always fit in the output buffer.
 constexpr std::size_t values_held = 4096;
-// The most bytes handed to the reader at once: what a read of a file into
-// the reader's buffer gives at a time.
-constexpr std::size_t chunk_size = 16368;
 
 // The text of the run and how much of it the reader has taken.
 struct Text {
@@ -48,12 +45,13 @@ bool have_coefficients = false;
 Run run{{nullptr, 0, 0}, 3, true, 0, 0.0, {}};
 InputBuffer input;  // 16 KiB: kept off the stack
 
-// A ByteSource over the run's text: the next bytes, at most a chunk at a time.
+// A ByteSource over the run's text: as many of the next bytes as the reader
+// asks for, as a read of a file gives them, so that a text meets the same
+// read boundaries here as in the console reading it from a file.
 long read_text(void* context, char* buffer, std::size_t size) {
     auto& text = *static_cast<Text*>(context);
     std::size_t count = text.size - text.given;
     count = count < size ? count : size;
-    count = count < chunk_size ? count : chunk_size;
     std::memcpy(buffer, text.bytes + text.given, count);
     text.given += count;
     return static_cast<long>(count);
