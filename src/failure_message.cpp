@@ -71,17 +71,17 @@ void add_shortest(MessageText& message, double value) {
 
 // A failed text that starts with ',' right after the digits or the point of
 // a number: a decimal comma, or a comma between values. The byte before the
-// failure is looked at only while the buffer still holds it.
+// failure is the buffer's, or the one kept from before it.
 bool comma_after_number(const ReadResult& failure, const InputBuffer& input) {
     if (failure.status != ReadStatus::not_a_number || failure.text.size == 0 ||
         failure.text.bytes[0] != ',') {
         return false;
     }
     const long long before = failure.offset - 1 - input.offset;
-    if (before < 0 || before >= static_cast<long long>(input.end)) {
+    if (before < -1 || before >= static_cast<long long>(input.end)) {
         return false;
     }
-    const char c = input.bytes[before];
+    const char c = before == -1 ? input.byte_before : input.bytes[before];
     return (c >= '0' && c <= '9') || c == '.';
 }
 

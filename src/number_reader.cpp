@@ -31,7 +31,7 @@ constexpr std::size_t word_room = 8;
     if (in.at_end || in.read_failed) {
         return end_of_input;
     }
-    const bool cr_last = in.end > 0 && in.bytes[in.end - 1] == '\r';
+    const char last = in.end > 0 ? in.bytes[in.end - 1] : in.byte_before;
     long got = 0;
     do {
         got = in.source.read(in.source.context, in.bytes, sizeof in.bytes - word_room);
@@ -42,7 +42,7 @@ constexpr std::size_t word_room = 8;
         return end_of_input;
     }
     in.offset += static_cast<long long>(in.end);
-    in.cr_before = cr_last;
+    in.byte_before = last;
     in.pos = 0;
     in.end = static_cast<std::size_t>(got);
     in.bytes[in.end] = '\0';
@@ -62,7 +62,7 @@ inline int peek_byte(InputBuffer& in) {
 void consume_byte(InputBuffer& in) {
     const char c = in.bytes[in.pos];
     if (c == '\n') {
-        const bool after_cr = in.pos > 0 ? in.bytes[in.pos - 1] == '\r' : in.cr_before;
+        const bool after_cr = in.pos > 0 ? in.bytes[in.pos - 1] == '\r' : in.byte_before == '\r';
         in.line += after_cr ? 0 : 1;
     } else if (c == '\r') {
         ++in.line;

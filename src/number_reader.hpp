@@ -21,7 +21,7 @@ struct InputBuffer {
     bool read_failed = false;  // the source has reported an error
     int error = 0;             // errno of that error
     long long line = 1;        // one more than the line ends consumed
-    bool cr_before = false;    // the byte before bytes[0] was a CR
+    char byte_before = 0;      // the byte of input before bytes[0]; NUL at the start
     long long offset = 0;      // bytes of input before bytes[0]
     // 16 KiB: the bytes of a read are still in the first-level data cache
     // when they are parsed.

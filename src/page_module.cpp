@@ -132,7 +132,7 @@ void freqresp_start(std::size_t size, int exponent_digits) {
     input.read_failed = false;
     input.error = 0;
     input.line = 1;
-    input.cr_before = false;
+    input.byte_before = 0;
     input.offset = 0;
     output_size = 0;
 }

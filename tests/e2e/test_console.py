@@ -405,6 +405,9 @@ class Failures(unittest.TestCase):
         (b"0.1,2,3", b"0.1", b'line 1: not a number: ",2,3"' + comma(b"0.1")),
         (b"1 2 3,", b"1 2 3", b'line 1: not a number: ","' + comma(b"3")),
         (b"7 ,5", b"7", b'line 1: not a number: ",5"'),
+        # The comma as the first byte of a read, the number's last digit the
+        # last byte of the read before.
+        (b" " * 16375 + b"1,5", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
     ]
 
     def test_each_failure(self):
