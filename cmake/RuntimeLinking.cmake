@@ -2,10 +2,10 @@
 #
 # The program needs little of the C++ run-time library (the double conversion
 # of std::from_chars and the guard of a function-local static), yet loading
-# the shared library at start costs more than a thousand values' work: the
-# dynamic loader maps it and its own dependencies, relocates and binds them
-# (immediately, with -z now) and runs their initialisers, all before the first
-# byte is read. Scripts that start the program once per value or per small
+# the shared library at start is most of the start's work: the dynamic loader
+# maps it and its own dependencies, relocates and binds them (immediately,
+# with -z now) and runs their initialisers, all before the first byte is
+# read. Scripts that start the program once per value or per small
 # sweep pay that every time. Linked static, only the few objects the program
 # uses come in, and it starts as fast as a C program linked against the C
 # library alone. So the optimized builds of the installed program link the
@@ -33,8 +33,8 @@ function(freqresp_runtime_linking target)
     endif()
     # The C++ run-time library and, after it, the math library, from their
     # static archives: the library's double conversion sets the rounding
-    # mode with fesetround, which the C library keeps in libm, and a second
-    # shared library loaded at start costs about a tenth of the start's time.
+    # mode with fesetround, which the C library keeps in libm, and each
+    # shared library the loader maps is work at every start.
     # Everything they define is then in the program, so that --as-needed
     # drops the shared forms that the compiler driver names after them.
     # Only where the toolchain has the static archives (Debian's libc++
