@@ -128,11 +128,13 @@ inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
     u64 b_low = 0;
     shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
     u64 high = a.significand + b_high;
-    // A carry out of the top bit: one place to the right, the bit shifted
-    // out kept as sticky.
+    // A carry out of the top bit: one place to the right. The bit of b_low
+    // shifted out then is 0, so nothing is lost: a carry needs b_high
+    // nonzero, so a shift below 64, and then b_low is b's significand moved
+    // up by 64 - shift >= 1 places, its last bit 0.
     const u64 carry = static_cast<u64>(high < a.significand);
     const u64 carry_mask = 0 - carry;
-    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask) | (b_low & carry);
+    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask);
     high = (high >> carry) | (top_bit & carry_mask);
     return round_and_pack(negative, a.exponent + static_cast<int>(carry), high, low);
 }
