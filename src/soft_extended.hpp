@@ -81,21 +81,23 @@ inline bool both_normal(SoftExtended a, SoftExtended b) {
 
 // (high, low) shifted right by n >= 0, the bits shifted out kept as one
 // sticky bit in bit 0 (enough for rounding: it stays below the rounding bit).
-// Below 64 places without a branch.
+// Without a branch: the shift of a sum's smaller operand is data, spread
+// over the whole range for the circuit's operands, and would mispredict.
+// With s = n mod 64, each range of n takes its words from the same three
+// shifts by s: below 64 places (high >> s, carried), from 64 to 127
+// (high >> s alone, everything of low lost), from 128 up (nothing kept).
 inline void shift_right_sticky(u64& high, u64& low, int n) {
-    if (n < 64) {
-        const int rest = 63 - n;  // shifts by 64 - n, taken in two steps so that n = 0 works
-        const u64 lost = (low << 1) << rest;
-        low = (low >> n) | ((high << 1) << rest) | static_cast<u64>(lost != 0);
-        high >>= n;
-    } else if (n < 128) {
-        const u64 lost = n == 64 ? low : (low | (high << (128 - n)));
-        low = (n == 64 ? high : high >> (n - 64)) | (lost != 0 ? 1 : 0);
-        high = 0;
-    } else {
-        low = (high | low) != 0 ? 1 : 0;
-        high = 0;
-    }
+    const int s = n & 63;
+    const u64 carried = (high << 1) << (63 - s);  // high's bits that go below it: 0 for s = 0
+    const u64 high_kept = high >> s;
+    const u64 low_kept = (low >> s) | carried;
+    const u64 low_lost = (low << 1) << (63 - s);
+    const bool below_64 = n < 64;
+    const bool below_128 = n < 128;
+    const u64 lost = below_64 ? low_lost : below_128 ? (low | carried) : (high | low);
+    const u64 kept = below_64 ? low_kept : below_128 ? high_kept : 0;
+    low = kept | static_cast<u64>(lost != 0);
+    high = below_64 ? high_kept : 0;
 }
 
 // The rounding of a value at the edges of the range: exponent below 1 (a
@@ -110,20 +112,33 @@ inline SoftExtended round_and_pack(bool negative, int exponent, u64 high, u64 lo
     if (static_cast<unsigned>(exponent - 1) >= max_biased - 2) [[unlikely]] {
         return round_and_pack_edge(negative, exponent, high, low);
     }
-    const u64 up = (low >> 63) & (static_cast<u64>((low << 1) != 0) | (high & 1));
+    // low + 2^63 - 1 + (high & 1) carries out exactly when low is above
+    // half a unit, or at half with high odd.
+    const u64 half_or_more = (top_bit - 1) + (high & 1);
+    const u64 up = static_cast<u64>(low + half_or_more < low);
     high += up;
     const u64 carry = static_cast<u64>(high == 0);  // up to the next power of two
     high |= carry << 63;
     return {high, exponent + static_cast<int>(carry), negative};
 }
 
+// a and b exchanged where swap holds, by masks: compilers make a branch of
+// the plain conditional, which mispredicts where the larger operand changes
+// from one value to the next.
+inline void swap_if(bool swap, Unpacked& a, Unpacked& b) {
+    const u64 mask = 0 - static_cast<u64>(swap);
+    const u64 significands = (a.significand ^ b.significand) & mask;
+    const int exponents = (a.exponent ^ b.exponent) & -static_cast<int>(swap);
+    a.significand ^= significands;
+    b.significand ^= significands;
+    a.exponent ^= exponents;
+    b.exponent ^= exponents;
+}
+
 // |a| + |b| with the sign given.
 inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // The larger exponent first, without a branch: which one it is, is data.
-    const bool swap = a.exponent < b.exponent;
-    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
-    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
-    a = big;
+    swap_if(a.exponent < b.exponent, a, b);
     u64 b_high = b.significand;
     u64 b_low = 0;
     shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
@@ -144,9 +159,7 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // The larger magnitude first, without a branch: which one it is, is data.
     const bool swap =
         (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
-    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
-    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
-    a = big;
+    swap_if(swap, a, b);
     negative = negative != swap;
     if (a.exponent == b.exponent && a.significand == b.significand) [[unlikely]] {
         return {0, 0, false};  // an exact zero is positive when rounding to nearest
@@ -158,7 +171,7 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // top bit within one place, and the sticky bit stays below the rounding
     // bit.
     u64 low = 0 - b_low;
-    u64 high = a.significand - b_high - (b_low != 0 ? 1 : 0);
+    u64 high = a.significand - b_high - static_cast<u64>(b_low != 0);
     int exponent = a.exponent;
     if (high == 0) [[unlikely]] {
         high = low;
@@ -175,10 +188,10 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
 inline SoftExtended multiply_unpacked(Unpacked x, Unpacked y, bool negative) {
     Product128 p = multiply_64x64(x.significand, y.significand);
     int exponent = x.exponent + y.exponent - bias + 1;
-    const int shift = static_cast<int>(1 - (p.high >> 63));  // 1 when the product is below 2^127
-    p.high = (p.high << shift) | ((p.low >> 1) >> (63 - shift));
+    const u64 shift = 1 - (p.high >> 63);  // 1 when the product is below 2^127
+    p.high = (p.high << shift) | ((p.low >> 63) & shift);
     p.low <<= shift;
-    exponent -= shift;
+    exponent -= static_cast<int>(shift);
     return round_and_pack(negative, exponent, p.high, p.low);
 }
 
@@ -367,8 +380,7 @@ inline SoftExtended add_signed(SoftExtended a, SoftExtended b) {
 
 inline SoftExtended soft_extended(double value) {
     using namespace soft_extended_detail;
-    u64 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
+    const auto bits = std::bit_cast<u64>(value);  // folds for a constant, as memcpy may not
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     if (exponent == 0 || exponent == 0x7FF) [[unlikely]] {
         return widen_special(value);
