@@ -112,33 +112,20 @@ inline SoftExtended round_and_pack(bool negative, int exponent, u64 high, u64 lo
     if (static_cast<unsigned>(exponent - 1) >= max_biased - 2) [[unlikely]] {
         return round_and_pack_edge(negative, exponent, high, low);
     }
-    // low + 2^63 - 1 + (high & 1) carries out exactly when low is above
-    // half a unit, or at half with high odd.
-    const u64 half_or_more = (top_bit - 1) + (high & 1);
-    const u64 up = static_cast<u64>(low + half_or_more < low);
+    const u64 up = (low >> 63) & (static_cast<u64>((low << 1) != 0) | (high & 1));
     high += up;
     const u64 carry = static_cast<u64>(high == 0);  // up to the next power of two
     high |= carry << 63;
     return {high, exponent + static_cast<int>(carry), negative};
 }
 
-// a and b exchanged where swap holds, by masks: compilers make a branch of
-// the plain conditional, which mispredicts where the larger operand changes
-// from one value to the next.
-inline void swap_if(bool swap, Unpacked& a, Unpacked& b) {
-    const u64 mask = 0 - static_cast<u64>(swap);
-    const u64 significands = (a.significand ^ b.significand) & mask;
-    const int exponents = (a.exponent ^ b.exponent) & -static_cast<int>(swap);
-    a.significand ^= significands;
-    b.significand ^= significands;
-    a.exponent ^= exponents;
-    b.exponent ^= exponents;
-}
-
 // |a| + |b| with the sign given.
 inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // The larger exponent first, without a branch: which one it is, is data.
-    swap_if(a.exponent < b.exponent, a, b);
+    const bool swap = a.exponent < b.exponent;
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    a = big;
     u64 b_high = b.significand;
     u64 b_low = 0;
     shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
@@ -159,7 +146,9 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // The larger magnitude first, without a branch: which one it is, is data.
     const bool swap =
         (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
-    swap_if(swap, a, b);
+    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    a = big;
     negative = negative != swap;
     if (a.exponent == b.exponent && a.significand == b.significand) [[unlikely]] {
         return {0, 0, false};  // an exact zero is positive when rounding to nearest
@@ -171,7 +160,7 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     // top bit within one place, and the sticky bit stays below the rounding
     // bit.
     u64 low = 0 - b_low;
-    u64 high = a.significand - b_high - static_cast<u64>(b_low != 0);
+    u64 high = a.significand - b_high - (b_low != 0 ? 1 : 0);
     int exponent = a.exponent;
     if (high == 0) [[unlikely]] {
         high = low;
@@ -188,10 +177,10 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
 inline SoftExtended multiply_unpacked(Unpacked x, Unpacked y, bool negative) {
     Product128 p = multiply_64x64(x.significand, y.significand);
     int exponent = x.exponent + y.exponent - bias + 1;
-    const u64 shift = 1 - (p.high >> 63);  // 1 when the product is below 2^127
-    p.high = (p.high << shift) | ((p.low >> 63) & shift);
+    const int shift = static_cast<int>(1 - (p.high >> 63));  // 1 when the product is below 2^127
+    p.high = (p.high << shift) | ((p.low >> 1) >> (63 - shift));
     p.low <<= shift;
-    exponent -= static_cast<int>(shift);
+    exponent -= shift;
     return round_and_pack(negative, exponent, p.high, p.low);
 }
 
@@ -380,7 +369,8 @@ inline SoftExtended add_signed(SoftExtended a, SoftExtended b) {
 
 inline SoftExtended soft_extended(double value) {
     using namespace soft_extended_detail;
-    const auto bits = std::bit_cast<u64>(value);  // folds for a constant, as memcpy may not
+    u64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     if (exponent == 0 || exponent == 0x7FF) [[unlikely]] {
         return widen_special(value);
