@@ -184,47 +184,45 @@ inline SoftExtended multiply_unpacked(Unpacked x, Unpacked y, bool negative) {
     return round_and_pack(negative, exponent, p.high, p.low);
 }
 
-// Near conversions for the estimates below, through signed 64-bit words
+// A near conversion for the estimates below, through a signed 64-bit word
 // (a single instruction, where an unsigned one branches on the top bit).
 inline double approximate(u64 x) {  // within 2^-52 of x, plus 2
     return static_cast<double>(static_cast<std::int64_t>(x >> 1)) * 2.0;
 }
 
-inline u64 truncate_to_u64(double x) {  // for 0 <= x < 2^64; off by at most 2
-    return static_cast<u64>(static_cast<std::int64_t>(x * 0.5)) << 1;
-}
-
-// A 128-bit two's complement number, within 2^-52 of its magnitude, plus 2^12.
-inline double wide_to_double(u64 high, u64 low) {
-    return static_cast<double>(static_cast<std::int64_t>(high)) * 18446744073709551616.0 +
-           approximate(low);
-}
-
-// floor(x) for |x| below 2^62, without the C library.
-inline std::int64_t floor_to_int(double x) {
-    const auto t = static_cast<std::int64_t>(x);  // toward zero
-    return t - static_cast<std::int64_t>(x < static_cast<double>(t));
-}
-
 // The quotient (high:low) / divisor and its remainder, exactly, for a divisor
 // with its top bit set and high below it, so that the quotient fits in 64
-// bits, in portable C++. Two estimates in double arithmetic, the second from the exact
-// remainder of the first, land on the quotient but where the remainder is
-// within about 2^-38 of a multiple of the divisor; the exact remainder then
-// decides the last step.
+// bits, in portable C++ (no 128-by-64-bit division), straight-line but for
+// a last step that is almost never taken.
+//
+// First estimate: high 2^64 / divisor in double arithmetic, formed at half
+// scale so that it converts as a signed word; within 2^13 + 4 of the
+// quotient, so that the remainder R of the estimate has |R| < 2^78 and
+// R / 2^15 fits a signed word. Second: the estimate plus floor(R / divisor),
+// the floor taken by truncating above zero (R / divisor is above -2^21);
+// its error is below 2^-31, so it is the quotient but where R / divisor lies
+// that close to an integer. The exact remainder of the second decides
+// the last step.
 struct Division {
     u64 quotient;
     u64 remainder;
 };
 
 inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
-    const double scale = 1.0 / approximate(divisor);  // about 2^-64
-    const double first = approximate(high) * (18446744073709551616.0 * scale);
-    u64 q = first >= 18446744073709551616.0 ? ~u64{0} : truncate_to_u64(first);
+    // The halves of high and the divisor as signed words: the same ratio,
+    // and no doubling on the way to the estimate.
+    constexpr double two_63 = 9223372036854775808.0;
+    const double divisor_half = static_cast<double>(static_cast<std::int64_t>(divisor >> 1));
+    const double high_half = static_cast<double>(static_cast<std::int64_t>(high >> 1));
+    const double half = high_half * two_63 / divisor_half;
+    const double step_scale = 16384.0 / divisor_half;  // 2^15 / divisor, formed meanwhile
+    u64 q = half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
     Product128 p = multiply_64x64(q, divisor);
     u64 rem_low = low - p.low;
     u64 rem_high = high - p.high - static_cast<u64>(low < p.low);
-    const std::int64_t step = floor_to_int(wide_to_double(rem_high, rem_low) * scale);
+    const auto scaled = static_cast<std::int64_t>((rem_high << 49) | (rem_low >> 15));
+    const std::int64_t step =
+        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
     const u64 next = q + static_cast<u64>(step);
     q = next |
         (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < q)));  // not past 2^64 - 1
