@@ -81,21 +81,23 @@ inline bool both_normal(SoftExtended a, SoftExtended b) {
 
 // (high, low) shifted right by n >= 0, the bits shifted out kept as one
 // sticky bit in bit 0 (enough for rounding: it stays below the rounding bit).
-// Below 64 places without a branch.
+// Without a branch: the shift of a sum's smaller operand is data, spread
+// over the whole range for the circuit's operands, and would mispredict.
+// With s = n mod 64, each range of n takes its words from the same three
+// shifts by s: below 64 places (high >> s, carried), from 64 to 127
+// (high >> s alone, everything of low lost), from 128 up (nothing kept).
 inline void shift_right_sticky(u64& high, u64& low, int n) {
-    if (n < 64) {
-        const int rest = 63 - n;  // shifts by 64 - n, taken in two steps so that n = 0 works
-        const u64 lost = (low << 1) << rest;
-        low = (low >> n) | ((high << 1) << rest) | static_cast<u64>(lost != 0);
-        high >>= n;
-    } else if (n < 128) {
-        const u64 lost = n == 64 ? low : (low | (high << (128 - n)));
-        low = (n == 64 ? high : high >> (n - 64)) | (lost != 0 ? 1 : 0);
-        high = 0;
-    } else {
-        low = (high | low) != 0 ? 1 : 0;
-        high = 0;
-    }
+    const int s = n & 63;
+    const u64 carried = (high << 1) << (63 - s);  // high's bits that go below it: 0 for s = 0
+    const u64 high_kept = high >> s;
+    const u64 low_kept = (low >> s) | carried;
+    const u64 low_lost = (low << 1) << (63 - s);
+    const bool below_64 = n < 64;
+    const bool below_128 = n < 128;
+    const u64 lost = below_64 ? low_lost : below_128 ? (low | carried) : (high | low);
+    const u64 kept = below_64 ? low_kept : below_128 ? high_kept : 0;
+    low = kept | static_cast<u64>(lost != 0);
+    high = below_64 ? high_kept : 0;
 }
 
 // The rounding of a value at the edges of the range: exponent below 1 (a
@@ -128,11 +130,13 @@ inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
     u64 b_low = 0;
     shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
     u64 high = a.significand + b_high;
-    // A carry out of the top bit: one place to the right, the bit shifted
-    // out kept as sticky.
+    // A carry out of the top bit: one place to the right. The bit of b_low
+    // shifted out then is 0, so nothing is lost: a carry needs b_high
+    // nonzero, so a shift below 64, and then b_low is b's significand moved
+    // up by 64 - shift >= 1 places, its last bit 0.
     const u64 carry = static_cast<u64>(high < a.significand);
     const u64 carry_mask = 0 - carry;
-    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask) | (b_low & carry);
+    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask);
     high = (high >> carry) | (top_bit & carry_mask);
     return round_and_pack(negative, a.exponent + static_cast<int>(carry), high, low);
 }
@@ -180,47 +184,45 @@ inline SoftExtended multiply_unpacked(Unpacked x, Unpacked y, bool negative) {
     return round_and_pack(negative, exponent, p.high, p.low);
 }
 
-// Near conversions for the estimates below, through signed 64-bit words
+// A near conversion for the estimates below, through a signed 64-bit word
 // (a single instruction, where an unsigned one branches on the top bit).
 inline double approximate(u64 x) {  // within 2^-52 of x, plus 2
     return static_cast<double>(static_cast<std::int64_t>(x >> 1)) * 2.0;
 }
 
-inline u64 truncate_to_u64(double x) {  // for 0 <= x < 2^64; off by at most 2
-    return static_cast<u64>(static_cast<std::int64_t>(x * 0.5)) << 1;
-}
-
-// A 128-bit two's complement number, within 2^-52 of its magnitude, plus 2^12.
-inline double wide_to_double(u64 high, u64 low) {
-    return static_cast<double>(static_cast<std::int64_t>(high)) * 18446744073709551616.0 +
-           approximate(low);
-}
-
-// floor(x) for |x| below 2^62, without the C library.
-inline std::int64_t floor_to_int(double x) {
-    const auto t = static_cast<std::int64_t>(x);  // toward zero
-    return t - static_cast<std::int64_t>(x < static_cast<double>(t));
-}
-
 // The quotient (high:low) / divisor and its remainder, exactly, for a divisor
 // with its top bit set and high below it, so that the quotient fits in 64
-// bits, in portable C++. Two estimates in double arithmetic, the second from the exact
-// remainder of the first, land on the quotient but where the remainder is
-// within about 2^-38 of a multiple of the divisor; the exact remainder then
-// decides the last step.
+// bits, in portable C++ (no 128-by-64-bit division), straight-line but for
+// a last step that is almost never taken.
+//
+// First estimate: high 2^64 / divisor in double arithmetic, formed at half
+// scale so that it converts as a signed word; within 2^13 + 4 of the
+// quotient, so that the remainder R of the estimate has |R| < 2^78 and
+// R / 2^15 fits a signed word. Second: the estimate plus floor(R / divisor),
+// the floor taken by truncating above zero (R / divisor is above -2^21);
+// its error is below 2^-31, so it is the quotient but where R / divisor lies
+// that close to an integer. The exact remainder of the second decides
+// the last step.
 struct Division {
     u64 quotient;
     u64 remainder;
 };
 
 inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
-    const double scale = 1.0 / approximate(divisor);  // about 2^-64
-    const double first = approximate(high) * (18446744073709551616.0 * scale);
-    u64 q = first >= 18446744073709551616.0 ? ~u64{0} : truncate_to_u64(first);
+    // The halves of high and the divisor as signed words: the same ratio,
+    // and no doubling on the way to the estimate.
+    constexpr double two_63 = 9223372036854775808.0;
+    const double divisor_half = static_cast<double>(static_cast<std::int64_t>(divisor >> 1));
+    const double high_half = static_cast<double>(static_cast<std::int64_t>(high >> 1));
+    const double half = high_half * two_63 / divisor_half;
+    const double step_scale = 16384.0 / divisor_half;  // 2^15 / divisor, formed meanwhile
+    u64 q = half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
     Product128 p = multiply_64x64(q, divisor);
     u64 rem_low = low - p.low;
     u64 rem_high = high - p.high - static_cast<u64>(low < p.low);
-    const std::int64_t step = floor_to_int(wide_to_double(rem_high, rem_low) * scale);
+    const auto scaled = static_cast<std::int64_t>((rem_high << 49) | (rem_low >> 15));
+    const std::int64_t step =
+        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
     const u64 next = q + static_cast<u64>(step);
     q = next |
         (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < q)));  // not past 2^64 - 1

@@ -268,15 +268,26 @@ struct Case {
 
 #include "soft_extended_cases.inc"
 
-TEST(SoftExtended, CommittedHardCases) {
+// Both committed tables, one after the other.
+template <typename F>
+void for_each_committed_case(F f) {
     for (const Case& c : hard_cases) {
+        f(c);
+    }
+    for (const Case& c : sticky_cases) {
+        f(c);
+    }
+}
+
+TEST(SoftExtended, CommittedHardCases) {
+    for_each_committed_case([](const Case& c) {
         const SoftExtended a = make(c.a_negative, c.a_exponent, c.a_significand);
         const SoftExtended b = make(c.b_negative, c.b_exponent, c.b_significand);
         const SoftExtended want = make(c.r_negative, c.r_exponent, c.r_significand);
         const SoftExtended got = apply(c.op, a, b);
         EXPECT_TRUE(same(got, want)) << show(a) << ' ' << op_names[static_cast<int>(c.op)] << ' '
                                      << show(b) << " gave " << show(got) << ", want " << show(want);
-    }
+    });
 }
 
 // The two forms of the 128-by-64-bit division behind the quotients: the
@@ -587,14 +598,14 @@ TEST_F(SoftExtendedX87, DoubleRoundingOfProducts) {
     EXPECT_GT(halfway, 200);
 }
 
-// The committed table holds the unit's own answers.
+// The committed tables hold the unit's own answers.
 TEST_F(SoftExtendedX87, CommittedHardCasesAreTheUnits) {
-    for (const Case& c : hard_cases) {
+    for_each_committed_case([](const Case& c) {
         const SoftExtended a = make(c.a_negative, c.a_exponent, c.a_significand);
         const SoftExtended b = make(c.b_negative, c.b_exponent, c.b_significand);
         EXPECT_TRUE(same(apply_x87(c.op, a, b), make(c.r_negative, c.r_exponent, c.r_significand)))
             << show(a) << ' ' << op_names[static_cast<int>(c.op)] << ' ' << show(b);
-    }
+    });
 }
 
 // Prints the committed table afresh from the x87 unit (run with
@@ -777,6 +788,296 @@ TEST_F(SoftExtendedMpfr, WideningAndRoundingToDouble) {
         ASSERT_EQ(bits_of(to_double(x)), bits_of(want)) << show(x);
     }
 }
+
+#if FREQRESP_X87_LONG_DOUBLE
+
+// Cases whose rounding the bits far below the rounding bit decide: the exact
+// result lies within a small fraction of a unit in the last place of a tie
+// (above it or below), so that a sticky bit lost anywhere on the way turns
+// it into the tie and rounds it the other way half the time. They cover each
+// range of the alignment shift of a sum or difference (0, 1, 2 to 62, 63,
+// 64, 65 to 126, 127, 128 and beyond), each range of the shift that makes a
+// product or quotient subnormal, results normal and subnormal, and roots.
+class SoftExtendedSticky : public SoftExtendedMpfr {
+protected:
+    static constexpr int wide = 512;  // enough for every exact sum and product here
+
+    // A value of the form significand * 2^(exponent - bias - 63), exactly.
+    static void set_wide(mpfr_ptr m, SoftExtended x) {
+        const int exponent = x.biased_exponent == 0 ? 1 : x.biased_exponent;
+        mpfr_set_uj_2exp(m, x.significand, exponent - x87_bias - 63, MPFR_RNDN);
+        if (x.negative) {
+            mpfr_neg(m, m, MPFR_RNDN);
+        }
+    }
+
+    // How far the exact result lies from the nearest tie, in units of the
+    // last place of the rounded result r (of the smaller unit where r is a
+    // power of two and the exact result lies below it); 1 where r is exact.
+    static double tie_distance(Op op, SoftExtended a, SoftExtended b, SoftExtended r) {
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
+        mpfr_t x, y, exact, rounded, gap;
+        mpfr_inits2(wide, x, y, exact, rounded, gap, static_cast<mpfr_ptr>(nullptr));
+        set_wide(x, a);
+        set_wide(y, b);
+        switch (op) {
+            case Op::add:
+                mpfr_add(exact, x, y, MPFR_RNDN);
+                break;
+            case Op::subtract:
+                mpfr_sub(exact, x, y, MPFR_RNDN);
+                break;
+            case Op::multiply:
+                mpfr_mul(exact, x, y, MPFR_RNDN);
+                break;
+            case Op::divide:
+                mpfr_div(exact, x, y, MPFR_RNDN);
+                break;
+            case Op::root:
+                mpfr_sqrt(exact, x, MPFR_RNDN);
+                break;
+        }
+        set_wide(rounded, r);
+        mpfr_sub(gap, exact, rounded, MPFR_RNDN);
+        int unit = (r.biased_exponent == 0 ? 1 : r.biased_exponent) - x87_bias - 63;
+        if (r.significand == top && r.biased_exponent > 1 && mpfr_cmpabs(exact, rounded) < 0) {
+            --unit;
+        }
+        mpfr_abs(gap, gap, MPFR_RNDN);
+        mpfr_mul_2si(gap, gap, -unit, MPFR_RNDN);  // |exact - r| in units, at most 1/2
+        const bool exact_result = mpfr_zero_p(gap) != 0;
+        mpfr_d_sub(gap, 0.5, gap, MPFR_RNDN);  // from the tie
+        const double distance = exact_result ? 1.0 : mpfr_get_d(gap, MPFR_RNDN);
+        mpfr_clears(x, y, exact, rounded, gap, static_cast<mpfr_ptr>(nullptr));
+        mpfr_set_emin(-16444);  // as SetUp leaves them
+        mpfr_set_emax(16384);
+        return distance;
+    }
+};
+
+// Significands with long runs of zeros or ones, where exact results fall
+// next to ties.
+u64 sparse_significand(std::mt19937_64& rng) {
+    switch (rng() % 6) {
+        case 0:
+            return top | (u64{1} << (rng() % 63));
+        case 1:
+            return top | (u64{1} << (rng() % 63)) | 1;
+        case 2:
+            return ~u64{0} << (rng() % 63);
+        case 3:
+            return top | (rng() & rng() & rng() & rng());
+        case 4:
+            return ~(rng() & rng() & rng() & rng());
+        default:
+            return top | (rng() >> (rng() % 64)) | 1;
+    }
+}
+
+// Prints the table of sticky cases from the x87 unit, each checked against
+// MPFR as well (run with --gtest_also_run_disabled_tests
+// --gtest_filter=*PrintStickyCases).
+TEST_F(SoftExtendedSticky, DISABLED_PrintStickyCases) {
+    std::mt19937_64 rng(17);
+    const char* names[] = {"add", "subtract", "multiply", "divide", "root"};
+    struct Found {
+        double distance = 2;
+        SoftExtended a{};
+        SoftExtended b{};
+        SoftExtended r{};
+    };
+    constexpr int per_range = 3;
+    // The range of a case: its alignment shift or the shift that makes its
+    // result subnormal, and whether the result is subnormal.
+    const auto range_of = [](Op op, SoftExtended a, SoftExtended b, SoftExtended r) {
+        const bool subnormal = r.biased_exponent == 0;
+        int shift = 0;
+        if (op == Op::add || op == Op::subtract) {
+            shift = std::abs((a.biased_exponent == 0 ? 1 : a.biased_exponent) -
+                             (b.biased_exponent == 0 ? 1 : b.biased_exponent));
+        } else if (op == Op::multiply || op == Op::divide) {
+            // the exponent the result would have without the format's floor
+            mpfr_set_emin(mpfr_get_emin_min());
+            Mpfr x;
+            Mpfr y;
+            Mpfr q;
+            set_wide(x.get(), a);
+            set_wide(y.get(), b);
+            if (op == Op::multiply) {
+                mpfr_mul(q.get(), x.get(), y.get(), MPFR_RNDZ);
+            } else {
+                mpfr_div(q.get(), x.get(), y.get(), MPFR_RNDZ);
+            }
+            const long biased = mpfr_get_exp(q.get()) - 1 + x87_bias;
+            shift = biased >= 1 ? 0 : static_cast<int>(1 - biased);
+            mpfr_set_emin(-16444);
+        }
+        const int bounds[] = {0, 1, 2, 63, 64, 65, 127, 128, 129};
+        int bucket = 0;
+        for (int i = 0; i < 9; ++i) {
+            if (shift >= bounds[i]) {
+                bucket = i;
+            }
+        }
+        return (static_cast<int>(op) * 2 + (subnormal ? 1 : 0)) * 9 + bucket;
+    };
+    static Found found[5 * 2 * 9][per_range];
+    const auto consider = [&](Op op, SoftExtended a, SoftExtended b) {
+        const SoftExtended r = apply_x87(op, a, b);
+        if (r.biased_exponent == 0x7FFF) {
+            return;
+        }
+        const double distance = tie_distance(op, a, b, r);
+        Found* slots = found[range_of(op, a, b, r)];
+        Found* worst = std::max_element(
+            slots, slots + per_range,
+            [](const Found& p, const Found& q) { return p.distance < q.distance; });
+        // (a distance already there is almost always the same pair the
+        // other way round)
+        const bool seen = std::any_of(slots, slots + per_range,
+                                      [&](const Found& f) { return f.distance == distance; });
+        if (distance < worst->distance && !seen) {
+            *worst = {distance, a, b, r};
+        }
+    };
+    const auto sign = [&] { return (rng() & 1) != 0; };
+    for (int i = 0; i < 600'000; ++i) {
+        // Sums and differences: b below a by each shift, a normal near 1 or
+        // at the bottom of the normal range (where differences turn
+        // subnormal).
+        const bool low_range = i % 3 == 0;
+        const int a_exponent =
+            low_range ? 1 + static_cast<int>(rng() % 3) : 16383 - 20 + static_cast<int>(rng() % 40);
+        const int shifts[] = {0,   1,   2 + static_cast<int>(rng() % 61),
+                              63,  64,  65 + static_cast<int>(rng() % 62),
+                              127, 128, 129 + static_cast<int>(rng() % 80)};
+        const int shift = shifts[rng() % 9];
+        const SoftExtended a = make(sign(), a_exponent, sparse_significand(rng));
+        SoftExtended b = make(sign(), a_exponent - shift, sparse_significand(rng));
+        if (b.biased_exponent < 1) {
+            const int down = 1 - b.biased_exponent;
+            if (down >= 64) {
+                continue;
+            }
+            b = make(b.negative, 0, b.significand >> down);
+        }
+        consider(rng() % 2 == 0 ? Op::add : Op::subtract, a, b);
+        consider(rng() % 2 == 0 ? Op::add : Op::subtract, b, a);
+
+        // Products and quotients, normal (near 1) and made subnormal by each
+        // shift: the biased exponent the result would have, within one.
+        const int result_shift = shifts[1 + rng() % 5] + static_cast<int>(rng() % 2);
+        const int result_exponent =
+            i % 4 == 0 ? 16383 - 20 + static_cast<int>(rng() % 40) : 1 - result_shift;
+        // (x far below 1, so that y stays normal however small the product)
+        const SoftExtended x =
+            make(sign(), 16383 - 8000 + static_cast<int>(rng() % 60), sparse_significand(rng));
+        const SoftExtended y =
+            make(sign(), result_exponent - x.biased_exponent + x87_bias, sparse_significand(rng));
+        if (y.biased_exponent >= 1) {
+            consider(Op::multiply, x, y);
+        }
+        // A quotient next to a tie: the dividend made from the quotient's
+        // bits wanted, those below the rounding bit zero, or a half below
+        // the last bit for a normal result, times the divisor.
+        const u64 d = sparse_significand(rng);
+        const int s = i % 4 == 0 ? 0 : std::min(result_shift, 64);
+        const u64 q = sparse_significand(rng);
+        const u64 bits = s == 0 ? q : ((s == 64 ? 0 : (q >> s) << s) | (u64{1} << (s - 1)));
+        Product128 wanted = multiply_64x64(bits, d);
+        if (s == 0) {
+            const u64 half = d >> 1;
+            wanted.low += half;
+            wanted.high += static_cast<u64>(wanted.low < half);
+        }
+        const bool full = (wanted.high >> 63) != 0;
+        const u64 n =
+            (full ? wanted.high : (wanted.high << 1) | (wanted.low >> 63)) + rng() % 3 - 1;
+        const int divisor_exponent = 16383 + 8000 + static_cast<int>(rng() % 60);
+        const SoftExtended dividend = make(
+            sign(), result_exponent + divisor_exponent - x87_bias + static_cast<int>(rng() % 2),
+            n | top);
+        if (dividend.biased_exponent >= 1 && dividend.biased_exponent < 0x7FFF) {
+            consider(Op::divide, dividend, make(sign(), divisor_exponent, d));
+        }
+
+        // A root next to a tie: the top of root^2 + root, the radicand
+        // (root + 1/2)^2 but for its last quarter, at both exponent parities.
+        if (i % 2 == 0) {
+            const u64 root = sparse_significand(rng);
+            Product128 square = multiply_64x64(root, root);
+            square.low += root;
+            square.high += static_cast<u64>(square.low < root);
+            const bool odd = (square.high >> 63) != 0;
+            const u64 radicand =
+                (odd ? square.high : (square.high << 1) | (square.low >> 63)) + rng() % 3 - 1;
+            const int exponent = 16383 - 40 + static_cast<int>(rng() % 80);
+            consider(Op::root, make(false, exponent, radicand | top), {});
+            consider(Op::root, make(false, exponent + 1, radicand | top), {});
+        }
+    }
+    std::printf("constexpr Case sticky_cases[] = {\n");
+    // Two found by removing the sticky bit of the subnormal shift below 64
+    // places, and of the alignment shift of 64 to 127 places.
+    const Case given[] = {
+        {Op::divide,
+         true,
+         0x3FC3,
+         0xFFFFDEF7FFFEFFFA,
+         false,
+         0x7FC6,
+         0x87653594357779DA,
+         {},
+         {},
+         {}},
+        {Op::add, false, 0x4007, 0x8000000000000000, true, 0x3FC6, 0x8000000000000001, {}, {}, {}},
+    };
+    for (const Case& c : given) {
+        const SoftExtended a = make(c.a_negative, c.a_exponent, c.a_significand);
+        const SoftExtended b = make(c.b_negative, c.b_exponent, c.b_significand);
+        const SoftExtended r = apply_x87(c.op, a, b);
+        EXPECT_TRUE(same(r, oracle(c.op, a, b))) << show(a) << ' ' << show(b);
+        std::printf(
+            "    {Op::%s, %d, 0x%04X, 0x%016llX, %d, 0x%04X, 0x%016llX, %d, 0x%04X, 0x%016llX},\n",
+            names[static_cast<int>(c.op)], a.negative, static_cast<unsigned>(a.biased_exponent),
+            static_cast<unsigned long long>(a.significand), b.negative,
+            static_cast<unsigned>(b.biased_exponent),
+            static_cast<unsigned long long>(b.significand), r.negative,
+            static_cast<unsigned>(r.biased_exponent),
+            static_cast<unsigned long long>(r.significand));
+    }
+    for (const auto& slots : found) {
+        for (const Found& f : slots) {
+            if (f.distance > 1) {
+                continue;  // a range no candidate reached
+            }
+            const int range = static_cast<int>(&slots - found);
+            const int op_index = range / 18;
+            const Op op = static_cast<Op>(op_index);
+            const char* shift_names[] = {"0",      "1",   "2-62", "63",  "64",
+                                         "65-126", "127", "128",  "129+"};
+            EXPECT_TRUE(same(f.r, oracle(op, f.a, f.b))) << show(f.a) << ' ' << show(f.b);
+            std::printf(
+                "    {Op::%s, %d, 0x%04X, 0x%016llX, %d, 0x%04X, 0x%016llX, %d, 0x%04X, "
+                "0x%016llX},  // %s%s, %s\n",
+                names[op_index], f.a.negative, static_cast<unsigned>(f.a.biased_exponent),
+                static_cast<unsigned long long>(f.a.significand), f.b.negative,
+                static_cast<unsigned>(f.b.biased_exponent),
+                static_cast<unsigned long long>(f.b.significand), f.r.negative,
+                static_cast<unsigned>(f.r.biased_exponent),
+                static_cast<unsigned long long>(f.r.significand),
+                op == Op::root                        ? ""
+                : op == Op::add || op == Op::subtract ? "shift "
+                                                      : "shift to subnormal ",
+                op == Op::root ? "root" : shift_names[range % 9],
+                range % 18 >= 9 ? "subnormal" : "normal");
+        }
+    }
+    std::printf("};\n");
+}
+
+#endif  // FREQRESP_X87_LONG_DOUBLE
 
 #else
 

@@ -1,0 +1,53 @@
+# How the program is linked against the compiler's run-time libraries.
+#
+# The program needs little of the C++ run-time library (the double conversion
+# of std::from_chars and the guard of a function-local static), yet loading
+# the shared library at start is most of the start's work: the dynamic loader
+# maps it and its own dependencies, relocates and binds them (immediately,
+# with -z now) and runs their initialisers, all before the first byte is
+# read. Scripts that start the program once per value or per small
+# sweep pay that every time. Linked static, only the few objects the program
+# uses come in, and it starts as fast as a C program linked against the C
+# library alone. So the optimized builds of the installed program link the
+# C++ run-time library and the compiler's support library static, and only
+# the C library shared, as distributions want it (a wholly static program
+# does not belong in a Debian package; lintian rejects one). Sanitizer builds
+# keep the shared libraries, which the sanitizer run-times expect, as do the
+# tests and benchmarks, for which start-up does not matter.
+#
+# FREQRESP_STATIC links the program wholly static, C library included, for
+# those who copy one file from one Linux machine to another: it then needs
+# nothing on the machine it runs on, and starts faster still. Such a program
+# is not for the Debian package.
+include(CheckLinkerFlag)
+
+option(FREQRESP_STATIC "Link the program wholly static, the C library included (Linux)" OFF)
+
+function(freqresp_runtime_linking target)
+    if(MSVC OR APPLE OR WIN32 OR FREQRESP_SANITIZE)
+        return()
+    endif()
+    if(FREQRESP_STATIC)
+        target_link_options(${target} PRIVATE -static)
+        return()
+    endif()
+    # The C++ run-time library and, after it, the math library, from their
+    # static archives: the library's double conversion sets the rounding
+    # mode with fesetround, which the C library keeps in libm, and each
+    # shared library the loader maps is work at every start.
+    # Everything they define is then in the program, so that --as-needed
+    # drops the shared forms that the compiler driver names after them.
+    # Only where the toolchain has the static archives (Debian's libc++
+    # packages, for one, ship no static libc++).
+    set(static_runtime "-Wl,--push-state,-Bstatic,-lstdc++,-lm,--pop-state")
+    check_linker_flag(CXX "${static_runtime};-static-libgcc;LINKER:--as-needed"
+                      FREQRESP_HAVE_STATIC_RUNTIME)
+    if(FREQRESP_HAVE_STATIC_RUNTIME)
+        set(optimized "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+        target_link_options(${target} PRIVATE
+                            "$<${optimized}:-static-libgcc;LINKER:--as-needed>")
+        # After the program's own libraries, where the linker looks for what
+        # they leave undefined.
+        target_link_libraries(${target} PRIVATE "$<${optimized}:${static_runtime}>")
+    endif()
+endfunction()
