@@ -88,53 +88,13 @@ ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, doub
     return {num, den, root(num / den)};
 }
 
-template <typename X>
-ResponsePairOf<X> evaluate_responses_in(ResponseCoefficients coefficients, double first_khz,
-                                        double second_khz) {
-    // The steps of evaluate_response_in, in its order for each value; each
-    // step is taken for both values before the next (k = 0, 1).
-    const auto w = [](double x) { return widen<X>(x); };
-    const double given[2] = {first_khz, second_khz};
-    X omega_sq[2];
-    X rcl_omega_sq[2];
-    X num[2];
-    X den[2];
-    X ratio[2];
-    X omega[2];
-    for (int k = 0; k < 2; ++k) {
-        omega[k] = (w(given[k]) * w(pi)) * w(2000);
-    }
-    for (int k = 0; k < 2; ++k) {
-        omega_sq[k] = square(omega[k]);
-    }
-    for (int k = 0; k < 2; ++k) {
-        rcl_omega_sq[k] = w(coefficients.rcl) * omega_sq[k];
-    }
-    for (int k = 0; k < 2; ++k) {
-        const X a = w(R1) - rcl_omega_sq[k];
-        num[k] = square(a) + square(w(coefficients.rrc) * omega[k]);
-    }
-    for (int k = 0; k < 2; ++k) {
-        const X b = w(coefficients.r_sum) - rcl_omega_sq[k];
-        den[k] = square(b) + w(coefficients.den_im_sq) * omega_sq[k];
-    }
-    for (int k = 0; k < 2; ++k) {
-        ratio[k] = num[k] / den[k];
-    }
-    return {{num[0], den[0], root(ratio[0])}, {num[1], den[1], root(ratio[1])}};
-}
-
 template ResponseCoefficients make_coefficients_in<SoftExtended>();
 template ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoefficients,
                                                                            double);
-template ResponsePairOf<SoftExtended> evaluate_responses_in<SoftExtended>(ResponseCoefficients,
-                                                                          double, double);
 #if FREQRESP_X87_LONG_DOUBLE
 template ResponseCoefficients make_coefficients_in<long double>();
 template ResponseValuesOf<long double> evaluate_response_in<long double>(ResponseCoefficients,
                                                                          double);
-template ResponsePairOf<long double> evaluate_responses_in<long double>(ResponseCoefficients,
-                                                                        double, double);
 #endif
 
 ResponseCoefficients make_coefficients() {
@@ -143,11 +103,4 @@ ResponseCoefficients make_coefficients() {
 
 ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequency_khz) {
     return evaluate_response_in<Extended>(coefficients, frequency_khz);
-}
-
-ResponsePair evaluate_responses(ResponseCoefficients coefficients, double first_khz,
-                                double second_khz) {
-    const ResponsePairOf<Extended> pair =
-        evaluate_responses_in<Extended>(coefficients, first_khz, second_khz);
-    return {pair.first, pair.second};
 }

@@ -51,16 +51,6 @@ ResponseCoefficients make_coefficients();
 // finite input all three values are positive and finite.
 ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequency_khz);
 
-// The responses at two frequencies, the same bits as evaluate_response gives
-// for each. The two are evaluated together, each step for both before the
-// next, so that the two chains of dependent operations overlap.
-struct ResponsePair {
-    ResponseValues first;
-    ResponseValues second;
-};
-ResponsePair evaluate_responses(ResponseCoefficients coefficients, double first_khz,
-                                double second_khz);
-
 // The same steps in a given extended type: SoftExtended, or long double where
 // that is the x87 format. The two give the same bits; the functions above
 // use Extended.
@@ -68,24 +58,12 @@ template <typename X>
 ResponseCoefficients make_coefficients_in();
 template <typename X>
 ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz);
-template <typename X>
-struct ResponsePairOf {
-    ResponseValuesOf<X> first;
-    ResponseValuesOf<X> second;
-};
-template <typename X>
-ResponsePairOf<X> evaluate_responses_in(ResponseCoefficients coefficients, double first_khz,
-                                        double second_khz);
 
 extern template ResponseCoefficients make_coefficients_in<SoftExtended>();
 extern template ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(
     ResponseCoefficients, double);
-extern template ResponsePairOf<SoftExtended> evaluate_responses_in<SoftExtended>(
-    ResponseCoefficients, double, double);
 #if FREQRESP_X87_LONG_DOUBLE
 extern template ResponseCoefficients make_coefficients_in<long double>();
 extern template ResponseValuesOf<long double> evaluate_response_in<long double>(
     ResponseCoefficients, double);
-extern template ResponsePairOf<long double> evaluate_responses_in<long double>(ResponseCoefficients,
-                                                                               double, double);
 #endif

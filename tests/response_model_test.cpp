@@ -115,44 +115,6 @@ TEST(ResponseModel, EvenInFrequencyPositiveAndFinite) {
     }
 }
 
-// Two values evaluated together give each the bits it has alone, in the
-// program's type and in the software type: frequencies of the usual range,
-// finite doubles of any bits (subnormals and zeros among them), and pairs of
-// one kind with the other, so that the two values take different paths.
-TEST(ResponseModel, PairGivesEachValueItsOwnBits) {
-    std::mt19937_64 rng(7);
-    const auto any_finite = [&rng] {
-        for (;;) {
-            const std::uint64_t bits = rng();
-            double d = 0;
-            std::memcpy(&d, &bits, sizeof d);
-            if (std::isfinite(d)) {
-                return d;
-            }
-        }
-    };
-    const auto same_values = [](const auto& x, const auto& y) {
-        return same_bits(extended_bits(x.num_mag_sq), extended_bits(y.num_mag_sq)) &&
-               same_bits(extended_bits(x.den_mag_sq), extended_bits(y.den_mag_sq)) &&
-               same_bits(extended_bits(x.gain), extended_bits(y.gain));
-    };
-    const ResponseCoefficients c = make_coefficients();
-    const ResponseCoefficients soft = make_coefficients_in<SoftExtended>();
-    for (int i = 0; i < 300'000; ++i) {
-        const double f0 = i % 3 == 0 ? any_finite() : random_frequency(rng);
-        const double f1 = i % 5 == 0 ? 0.0 : i % 2 == 0 ? any_finite() : random_frequency(rng);
-        const ResponsePair pair = evaluate_responses(c, f0, f1);
-        ASSERT_TRUE(same_values(pair.first, evaluate_response(c, f0))) << f0 << ' ' << f1;
-        ASSERT_TRUE(same_values(pair.second, evaluate_response(c, f1))) << f0 << ' ' << f1;
-        const ResponsePairOf<SoftExtended> soft_pair =
-            evaluate_responses_in<SoftExtended>(soft, f0, f1);
-        ASSERT_TRUE(same_values(soft_pair.first, evaluate_response_in<SoftExtended>(soft, f0)))
-            << f0 << ' ' << f1;
-        ASSERT_TRUE(same_values(soft_pair.second, evaluate_response_in<SoftExtended>(soft, f1)))
-            << f0 << ' ' << f1;
-    }
-}
-
 #ifdef REFERENCE_HAS_BINARY128
 TEST(ResponseModel, PrintsAsAPreciseReference) {
     std::mt19937_64 rng(17);

@@ -1,7 +1,6 @@
 // Fuzz target: the frequency's eight bytes from the fuzzer, evaluated with the
-// software extended type and with the x87 unit, alone and beside a second
-// frequency; every bit of the three values must agree (and the coefficients,
-// formed once).
+// software extended type and with the x87 unit; every bit of the three values
+// must agree (and the coefficients, formed once).
 
 #include <cstddef>
 #include <cstdint>
@@ -42,27 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!same(extended_bits(soft.num_mag_sq), extended_bits(x87.num_mag_sq)) ||
         !same(extended_bits(soft.den_mag_sq), extended_bits(x87.den_mag_sq)) ||
         !same(extended_bits(soft.gain), extended_bits(x87.gain))) {
-        __builtin_trap();
-    }
-    // Evaluated beside a second frequency (the next eight bytes, or 1 kHz),
-    // in both types: each value's bits as alone.
-    double g = 1;
-    if (size >= 16) {
-        std::memcpy(&g, data + 8, sizeof g);
-    }
-    const ResponsePairOf<SoftExtended> soft_pair =
-        evaluate_responses_in<SoftExtended>(soft_coefficients, f, g);
-    const ResponsePairOf<long double> x87_pair =
-        evaluate_responses_in<long double>(x87_coefficients, g, f);
-    const ResponseValuesOf<long double> x87_g =
-        evaluate_response_in<long double>(x87_coefficients, g);
-    const auto agree = [](const auto& s, const auto& x) {
-        return same(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq)) &&
-               same(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq)) &&
-               same(extended_bits(s.gain), extended_bits(x.gain));
-    };
-    if (!agree(soft_pair.first, x87) || !agree(x87_pair.second, x87) ||
-        !agree(soft_pair.second, x87_g) || !agree(x87_pair.first, x87_g)) {
         __builtin_trap();
     }
     return 0;
