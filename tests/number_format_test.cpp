@@ -9,6 +9,7 @@
 
 #include "decimal_rounding.hpp"
 #include "reference.hpp"
+#include "soft_extended.hpp"
 
 namespace {
 
@@ -24,6 +25,7 @@ void set_setting(const char* value) {
 #endif
 }
 
+#if REFERENCE_EXTENDED_LONG_DOUBLE
 std::string text(long double value, int digits = 3) {
     return std::string(format_number(extended_bits(value), digits).view());
 }
@@ -70,6 +72,7 @@ TEST(FormatNumber, DesignExamples) {
         EXPECT_EQ(text(e.value, 2), e.two) << static_cast<double>(e.value);
     }
 }
+#endif
 
 // Encodings arithmetic never makes: a pseudo-denormal is the value it
 // stands for; an unnormal, which the x87 unit refuses, prints as nan.
@@ -100,16 +103,18 @@ TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
 #if FREQRESP_X87_LONG_DOUBLE
         const NumberText looked_up = format_number(2478970.376L);
 #else
-        const NumberText looked_up =
-            format_number(extended_bits(2478970.376L), exponent_digits_from_environment());
+        const NumberText looked_up = format_number(extended_bits(soft_extended(2478970.376)),
+                                                   exponent_digits_from_environment());
 #endif
         EXPECT_EQ(std::string(looked_up.view()), c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
     }
     set_setting(nullptr);
 }
 
+#if REFERENCE_EXTENDED_LONG_DOUBLE
 // Every kind of value against the C library's exact conversion.
 TEST(FormatNumber, MatchesCLibraryOnRandomValues) {
+    std::printf("extended values held in %s\n", reference_holder);
     std::mt19937_64 rng(20261220);
     for (int i = 0; i < 1'000'000; ++i) {
         const long double v = random_extended(rng);
@@ -204,6 +209,7 @@ TEST(FormatNumber, ExactTiesRoundToEven) {
     EXPECT_EQ(text(1000015000000000000.0L), "1.00002e+018");
     EXPECT_EQ(text(next_extended(1000005000000000000.0L, 2e18L)), "1.00001e+018");
 }
+#endif
 
 // Every binary exponent, subnormals included, at the smallest and largest
 // significand and one between: each meets its own power of ten in the table
@@ -233,6 +239,7 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
     }
 }
 
+#if REFERENCE_EXTENDED_LONG_DOUBLE
 // The quick path gives the exact digits or gives up, and gives up on few
 // values of the program's usual magnitudes.
 TEST(RoundSixDigits, QuickPathAgreesOrGivesUp) {
@@ -286,5 +293,23 @@ TEST(RoundSixDigits, ExactPathMatchesFastPath) {
         ASSERT_EQ(fast.exponent, exact.exponent) << i;
     }
 }
+
+#else
+
+// The same names, reported as skipped with what checks their code here.
+#define SKIPPED_WITHOUT_HOLDER(suite, name)  \
+    TEST(suite, name) {                      \
+        GTEST_SKIP() << reference_no_holder; \
+    }
+SKIPPED_WITHOUT_HOLDER(FormatNumber, DesignExamples)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryOnRandomValues)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, EverySixDigitPatternMatchesCLibrary)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, EveryShortExponentMatchesCLibrary)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryOnModerateValues)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryNextToRoundingBoundaries)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, ExactTiesRoundToEven)
+SKIPPED_WITHOUT_HOLDER(RoundSixDigits, QuickPathAgreesOrGivesUp)
+SKIPPED_WITHOUT_HOLDER(RoundSixDigits, ExactPathMatchesFastPath)
+#endif
 
 }  // namespace

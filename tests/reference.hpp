@@ -4,10 +4,13 @@
 // binary128 arithmetic.
 //
 // The tests hold extended values in long double: on x86 that is the x87
-// format itself; where long double is binary128 (64-bit ARM and RISC-V
-// Linux) it holds every x87 value exactly, and extended_value rounds any
-// other one to the x87 format first, so both sides of a comparison see the
-// same 80-bit value.
+// format itself; where long double is binary128 (64-bit ARM, RISC-V, MIPS
+// and IBM Z Linux, and the tests on POWER, built with the IEEE long double)
+// it holds every x87 value exactly, and extended_value rounds any other one
+// to the x87 format first, so both sides of a comparison see the same 80-bit
+// value. Where long double is double (32-bit ARM) nothing holds them: the
+// tests that need a holder report themselves skipped with
+// reference_no_holder, which names the checks that cover the same code there.
 
 #include <cfloat>
 #include <cmath>
@@ -26,9 +29,27 @@
 #define REFERENCE_BINARY128_LONG_DOUBLE 1
 #else
 #define REFERENCE_BINARY128_LONG_DOUBLE 0
-static_assert(FREQRESP_X87_LONG_DOUBLE,
-              "the tests hold extended values in an x87 or a binary128 long double");
 #endif
+
+// 1 where long double holds every extended value (see above), else 0.
+#if FREQRESP_X87_LONG_DOUBLE || REFERENCE_BINARY128_LONG_DOUBLE
+#define REFERENCE_EXTENDED_LONG_DOUBLE 1
+#else
+#define REFERENCE_EXTENDED_LONG_DOUBLE 0
+#endif
+
+// The holder of the tests' extended values, named in their output.
+inline constexpr const char* reference_holder = FREQRESP_X87_LONG_DOUBLE ? "the x87 long double"
+                                                : REFERENCE_BINARY128_LONG_DOUBLE
+                                                    ? "the binary128 long double"
+                                                    : "none: long double is double";
+
+// Why a test that needs extended values in long double does not run here,
+// and what checks the same code instead.
+inline constexpr const char* reference_no_holder =
+    "no type here holds extended values (long double is double, no binary128): the formatter "
+    "is checked against the committed hard cases (Corpus.FormatterHardCases) and the whole "
+    "program byte for byte against the x87 build (e2e.Random)";
 
 #ifdef _WIN32
 #define REFERENCE_SNPRINTF __mingw_snprintf
@@ -36,6 +57,7 @@ static_assert(FREQRESP_X87_LONG_DOUBLE,
 #define REFERENCE_SNPRINTF std::snprintf
 #endif
 
+#if REFERENCE_EXTENDED_LONG_DOUBLE
 #if REFERENCE_BINARY128_LONG_DOUBLE
 
 // The x87 format's limits, as binary128 values.
@@ -191,6 +213,10 @@ inline long double random_extended(std::mt19937_64& rng) {
 #if defined(__SIZEOF_FLOAT128__) || REFERENCE_BINARY128_LONG_DOUBLE
 #define REFERENCE_HAS_BINARY128 1
 
+// The arithmetic of quad_response, named in the tests' output.
+inline constexpr const char* reference_binary128 =
+    REFERENCE_BINARY128_LONG_DOUBLE ? "the binary128 long double" : "GCC's __float128";
+
 // The response in binary128 arithmetic from the same coefficients, rounded
 // once to extended: an independent evaluation some 49 bits more precise.
 inline ResponseValuesOf<long double> quad_response(ResponseCoefficients c, double f) {
@@ -212,4 +238,5 @@ inline ResponseValuesOf<long double> quad_response(ResponseCoefficients c, doubl
             extended_value(static_cast<long double>(den)),
             extended_value(static_cast<long double>(g))};
 }
-#endif
+#endif  // REFERENCE_HAS_BINARY128
+#endif  // REFERENCE_EXTENDED_LONG_DOUBLE

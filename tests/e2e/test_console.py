@@ -467,8 +467,11 @@ class Random(unittest.TestCase):
         values = [v for v in (random_number(rng) for _ in range(31000))
                   if abs(float(v)) < float("inf")][:30000]
         data = "".join(v + rng.choice([" ", "\n", "\t", "\r\n"]) for v in values).encode()
-        got = run(data)
         expected = run(data, program=REFERENCE)
+        if expected.returncode == 77:  # no binary128 arithmetic for the reference here
+            self.skipTest("%s: the x87 build's output is the reference (test_matches_native_build)"
+                          % expected.stderr.decode().strip())
+        got = run(data)
         self.assertEqual(got.returncode, 0, got.stderr)
         self.assertEqual(expected.returncode, 0, expected.stderr)
         got_lines = got.stdout.split(NEWLINE)
