@@ -429,7 +429,7 @@ class Faults(unittest.TestCase):
 
 
 class ReadErrors(unittest.TestCase):
-    @unittest.skipIf(EMULATOR, "a directory as standard input is a POSIX case")
+    @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind reads standard input itself")
     def test_unreadable_input(self):
         directory = os.open("/", os.O_RDONLY)
         try:
@@ -437,7 +437,17 @@ class ReadErrors(unittest.TestCase):
         finally:
             os.close(directory)
         self.assertEqual(r.returncode, 1)
-        self.assertTrue(r.stderr.startswith(b"freqresp: cannot read input: "), r.stderr)
+        self.assertEqual(r.stderr, b"freqresp: cannot read input: Is a directory" + NEWLINE)
+        self.assertEqual(r.stdout, b"")
+
+    @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind reads standard input itself")
+    def test_closed_input(self):
+        r = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                           preexec_fn=lambda: os.close(0))
+        self.assertEqual(r.returncode, 1)
+        # Wine hands a program whose standard input is closed a directory.
+        causes = [b"Bad file descriptor"] + ([b"Is a directory"] if UNDER_WINE else [])
+        self.assertIn(r.stderr, [b"freqresp: cannot read input: " + c + NEWLINE for c in causes])
         self.assertEqual(r.stdout, b"")
 
 
