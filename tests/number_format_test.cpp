@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "decimal_rounding.hpp"
@@ -109,6 +113,38 @@ TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
         EXPECT_EQ(std::string(looked_up.view()), c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
     }
     set_setting(nullptr);
+}
+
+// Doubles against the C library's exact conversion, an oracle that needs no
+// type wider than double: random bit patterns (every exponent, subnormals,
+// infinities and NaNs), and on both sides of each point d.ddddd5 x 10^x
+// where the six digits change, at every decimal exponent of the format,
+// exact ties among them wherever a double holds one.
+TEST(FormatNumber, MatchesCLibraryOnDoubles) {
+    std::printf("oracle: the C library's \"%%.6g\" of doubles\n");
+    const auto shown = [](double d, int digits) {
+        return std::string(format_number(double_fields(d), digits).view());
+    };
+    std::mt19937_64 rng(20261221);
+    for (int i = 0; i < 300'000; ++i) {
+        const std::uint64_t bits = rng();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        const int digits = 2 + (i & 1);
+        ASSERT_EQ(shown(d, digits), reference_format_double(d, digits)) << std::hex << bits;
+    }
+    std::uniform_int_distribution<int> six(100000, 999999);
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (int x = -330; x <= 308; ++x) {
+        for (int i = 0; i < 20; ++i) {
+            char point[40];
+            std::snprintf(point, sizeof point, "%s%d5e%d", i % 2 ? "-" : "", six(rng), x - 6);
+            const double d = std::strtod(point, nullptr);
+            for (const double v : {d, std::nextafter(d, infinity), std::nextafter(d, -infinity)}) {
+                ASSERT_EQ(shown(v, 3), reference_format_double(v, 3)) << point;
+            }
+        }
+    }
 }
 
 #if REFERENCE_EXTENDED_LONG_DOUBLE

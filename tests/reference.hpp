@@ -12,6 +12,7 @@
 // tests that need a holder report themselves skipped with
 // reference_no_holder, which names the checks that cover the same code there.
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -48,14 +49,65 @@ inline constexpr const char* reference_holder = FREQRESP_X87_LONG_DOUBLE ? "the 
 // and what checks the same code instead.
 inline constexpr const char* reference_no_holder =
     "no type here holds extended values (long double is double, no binary128): the formatter "
-    "is checked against the committed hard cases (Corpus.FormatterHardCases) and the whole "
-    "program byte for byte against the x87 build (e2e.Random)";
+    "is checked against the committed hard cases (Corpus.FormatterHardCases), against the C "
+    "library on doubles (FormatNumber.MatchesCLibraryOnDoubles) and the whole program byte for "
+    "byte against the x87 build (e2e.Random)";
 
 #ifdef _WIN32
 #define REFERENCE_SNPRINTF __mingw_snprintf
 #else
 #define REFERENCE_SNPRINTF std::snprintf
 #endif
+
+// The C library's general notation made the program's: "nan" without a
+// sign, the exponent widened to at least min_exponent_digits digits.
+inline std::string widened_exponent(std::string out, int min_exponent_digits) {
+    if (out == "-nan") {
+        out = "nan";
+    }
+    const std::size_t e = out.find('e');
+    if (e != std::string::npos) {
+        std::size_t first = e + 2;  // past the exponent's sign
+        while (out.size() - first > 2 && out[first] == '0') {
+            ++first;
+        }
+        const std::size_t digits = out.size() - first;
+        const std::size_t wanted = static_cast<std::size_t>(min_exponent_digits);
+        const std::size_t pad = digits < wanted ? wanted - digits : 0;
+        out = out.substr(0, e + 2) + std::string(pad, '0') + out.substr(first);
+    }
+    return out;
+}
+
+// The C library's exact "%.6g" of a double, as reference_format gives it:
+// every double is an extended value, so this oracle needs no wider type.
+inline std::string reference_format_double(double value, int min_exponent_digits) {
+    char text[64];
+    REFERENCE_SNPRINTF(text, sizeof text, "%.6g", value);
+    return widened_exponent(text, min_exponent_digits);
+}
+
+// The extended fields of a double, from its own bits: the significand
+// shifted up to the explicit integer bit, a subnormal normalized.
+inline ExtendedBits double_fields(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) {
+        return {fraction == 0 ? std::uint64_t{1} << 63 : std::uint64_t{0xC000000000000000}, 0x7FFF,
+                negative};
+    }
+    if (biased == 0) {
+        if (fraction == 0) {
+            return {0, 0, negative};
+        }
+        const int shift = std::countl_zero(fraction);  // the value is fraction 2^-1074
+        return {fraction << shift, -1074 + 63 - shift + 16383, negative};
+    }
+    return {(fraction | std::uint64_t{1} << 52) << 11, biased - 1023 + 16383, negative};
+}
 
 #if REFERENCE_EXTENDED_LONG_DOUBLE
 #if REFERENCE_BINARY128_LONG_DOUBLE
@@ -182,22 +234,7 @@ inline long double extended_denorm_min() {
 inline std::string reference_format(long double value, int min_exponent_digits) {
     char text[64];
     REFERENCE_SNPRINTF(text, sizeof text, "%.6Lg", extended_value(value));
-    std::string out = text;
-    if (out == "-nan") {
-        out = "nan";
-    }
-    const std::size_t e = out.find('e');
-    if (e != std::string::npos) {
-        std::size_t first = e + 2;  // past the exponent's sign
-        while (out.size() - first > 2 && out[first] == '0') {
-            ++first;
-        }
-        const std::size_t digits = out.size() - first;
-        const std::size_t wanted = static_cast<std::size_t>(min_exponent_digits);
-        const std::size_t pad = digits < wanted ? wanted - digits : 0;
-        out = out.substr(0, e + 2) + std::string(pad, '0') + out.substr(first);
-    }
-    return out;
+    return widened_exponent(text, min_exponent_digits);
 }
 
 // A random finite extended value: any sign, any exponent, normal or subnormal.
