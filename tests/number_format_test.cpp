@@ -275,17 +275,32 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
     }
 }
 
+// The values of the rounding tests: in long double where it holds extended
+// values, else in double (each of them an extended value too).
 #if REFERENCE_EXTENDED_LONG_DOUBLE
+using Held = long double;
+ExtendedBits held_bits(Held value) {
+    return extended_bits(value);
+}
+#else
+using Held = double;
+ExtendedBits held_bits(Held value) {
+    return double_fields(value);
+}
+#endif
+
 // The quick path gives the exact digits or gives up, and gives up on few
 // values of the program's usual magnitudes.
 TEST(RoundSixDigits, QuickPathAgreesOrGivesUp) {
+    std::printf("values held in %s\n",
+                REFERENCE_EXTENDED_LONG_DOUBLE ? reference_holder : "double");
     std::mt19937_64 rng(17);
-    std::uniform_real_distribution<long double> exponent(-6, 17);
+    std::uniform_real_distribution<Held> exponent(-6, 17);
     int given_up = 0;
     constexpr int count = 200'000;
     for (int i = 0; i < count; ++i) {
-        const long double v = std::pow(10.0L, exponent(rng));
-        const ExtendedBits bits = extended_bits(v);
+        const Held v = std::pow(Held{10}, exponent(rng));
+        const ExtendedBits bits = held_bits(v);
         const SixDigits quick = round_six_digits_quick(bits);
         const SixDigits exact = round_six_digits_exact(bits);
         if (quick.digits == 0) {
@@ -300,15 +315,16 @@ TEST(RoundSixDigits, QuickPathAgreesOrGivesUp) {
     EXPECT_LT(given_up, count / 10);
     // Exact ties lie at one half: the approximation cannot side them, so the
     // quick path leaves every one of them to the exact path.
-    for (const long double tie : {999999.5L, 123456.5L, 100000.5L, 1234565.0L, 1000005e3L}) {
-        EXPECT_EQ(round_six_digits_quick(extended_bits(tie)).digits, 0u)
-            << static_cast<double>(tie);
+    for (const Held tie : {999999.5, 123456.5, 100000.5, 1234565.0, 1000005e3}) {
+        EXPECT_EQ(round_six_digits_quick(held_bits(tie)).digits, 0u) << static_cast<double>(tie);
     }
 }
 
 // The exact path alone agrees with the fast one and with the C library,
-// the extremes of the format included.
+// the extremes of the format included (where long double holds them; the
+// committed hard cases hold them everywhere).
 TEST(RoundSixDigits, ExactPathMatchesFastPath) {
+#if REFERENCE_EXTENDED_LONG_DOUBLE
     for (const long double v :
          {extended_max(), extended_min(), extended_denorm_min(), 999999.5L, 1e-5L, 1e6L}) {
         const SixDigits exact = round_six_digits_exact(extended_bits(v));
@@ -317,21 +333,25 @@ TEST(RoundSixDigits, ExactPathMatchesFastPath) {
         EXPECT_EQ(exact.exponent, fast.exponent);
         EXPECT_EQ(text(v), reference_format(v, 3));
     }
+#endif
     std::mt19937_64 rng(11);
     for (int i = 0; i < 20'000; ++i) {
-        const long double v = std::fabs(random_extended(rng));
-        if (v == 0) {
+        // A random positive finite value, normal or subnormal, from its fields.
+        const std::uint64_t bits = rng();
+        const auto biased = static_cast<int>(rng() % 32767);
+        const std::uint64_t top = std::uint64_t{1} << 63;
+        const ExtendedBits v{biased == 0 ? (bits & ~top) : (bits | top), biased, false};
+        if (v.significand == 0) {
             continue;
         }
-        const SixDigits fast = round_six_digits(extended_bits(v));
-        const SixDigits exact = round_six_digits_exact(extended_bits(v));
+        const SixDigits fast = round_six_digits(v);
+        const SixDigits exact = round_six_digits_exact(v);
         ASSERT_EQ(fast.digits, exact.digits) << i;
         ASSERT_EQ(fast.exponent, exact.exponent) << i;
     }
 }
 
-#else
-
+#if !REFERENCE_EXTENDED_LONG_DOUBLE
 // The same names, reported as skipped with what checks their code here.
 #define SKIPPED_WITHOUT_HOLDER(suite, name)  \
     TEST(suite, name) {                      \
@@ -344,8 +364,6 @@ SKIPPED_WITHOUT_HOLDER(FormatNumber, EveryShortExponentMatchesCLibrary)
 SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryOnModerateValues)
 SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryNextToRoundingBoundaries)
 SKIPPED_WITHOUT_HOLDER(FormatNumber, ExactTiesRoundToEven)
-SKIPPED_WITHOUT_HOLDER(RoundSixDigits, QuickPathAgreesOrGivesUp)
-SKIPPED_WITHOUT_HOLDER(RoundSixDigits, ExactPathMatchesFastPath)
 #endif
 
 }  // namespace
