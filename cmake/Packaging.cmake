@@ -64,8 +64,6 @@ License: Expat
 
     install(FILES ${doc_dir}/freqresp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-            RENAME ${PROJECT_NAME})
 
     # A stripped installation (cmake --install --strip, and every package)
     # also drops the compiler's .comment and the .note section, as Debian's

@@ -4,10 +4,8 @@
 // out as soon as it is made.
 
 #include <cerrno>
-#include <cstring>
-#include <string_view>
 
-#include "encoding_hint.hpp"
+#include "failure_message.hpp"
 #include "number_format.hpp"
 #include "number_reader.hpp"
 #include "platform_io.hpp"
@@ -15,74 +13,10 @@
 
 namespace {
 
-// A message line for standard error, built in place.
-struct Message {
-    char bytes[512];
-    std::size_t size = 0;
-
-    void add(std::string_view text) {
-        for (const char c : text) {
-            if (size < sizeof bytes) {
-                bytes[size++] = c;
-            }
-        }
-    }
-    void add_number(long long n) {
-        char digits[24];
-        int count = 0;
-        auto rest = static_cast<unsigned long long>(n);
-        do {
-            digits[count++] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        while (count > 0) {
-            add({&digits[--count], 1});
-        }
-    }
-    // The text as typed, with bytes outside printable ASCII shown as \xHH.
-    void add_shown(const TokenText& text) {
-        constexpr char hex[] = "0123456789ABCDEF";
-        for (std::size_t i = 0; i < text.size; ++i) {
-            const auto byte = static_cast<unsigned char>(text.bytes[i]);
-            if (byte >= 0x20 && byte < 0x7F) {
-                add({&text.bytes[i], 1});
-            } else {
-                const char escaped[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
-                add({escaped, 4});
-            }
-        }
-    }
-    // Writes the line to standard error; a failure there is ignored, as
-    // there is nowhere left to report it.
-    void send() {
-        add("\n");
-        (void)write_all(2, bytes, size);
-    }
-};
-
-void report_input_failure(const ReadResult& read, int error) {
-    Message message;
-    message.add("freqresp: ");
-    if (read.status == ReadStatus::read_error) {
-        message.add("cannot read input: ");
-        message.add(std::strerror(error));
-    } else {
-        message.add("line ");
-        message.add_number(read.line);
-        message.add(read.status == ReadStatus::out_of_range ? ": out of range: \""
-                                                            : ": not a number: \"");
-        message.add_shown(read.text);
-        message.add(read.text.cut ? "\"..." : "\"");
-        message.add(encoding_hint(read));
-    }
-    message.send();
-}
-
-void report_write_failure() {
-    Message message;
-    message.add("freqresp: cannot write output: ");
-    message.add(std::strerror(errno));
-    message.send();
+// Writes a message to standard error; a failure there is ignored, as there
+// is nowhere left to report it.
+void send(const MessageText& message) {
+    (void)write_all(2, message.bytes, message.size);
 }
 
 // One number and its line feed, ready for its own write. The value is read
@@ -104,19 +38,13 @@ NumberText make_line(const Extended& value, int exponent_digits) {
     return write_all(1, line.bytes, line.size);
 }
 
-// Arguments change nothing, but a user who names a file expects it to be
-// read: say where the input comes from, before anything else.
-void report_ignored_arguments() {
-    Message message;
-    message.add("freqresp: arguments are ignored; it reads standard input, e.g. freqresp < FILE");
-    message.send();
-}
-
 }  // namespace
 
-int main(int argc, char** /*argv*/) {
+int main(int argc, char** argv) {
+    // Arguments change nothing, but a user who names a file expects it to be
+    // read: say where the input comes from, before anything else.
     if (argc > 1) {
-        report_ignored_arguments();
+        send(ignored_arguments_message(argc, argv, standard_input_is_terminal()));
     }
     prepare_process();
     const ResponseCoefficients coefficients = make_coefficients();
@@ -127,13 +55,14 @@ int main(int argc, char** /*argv*/) {
     const int exponent_digits = exponent_digits_from_environment();
     static InputBuffer input;  // 16 KiB: kept off the stack
     input.source = {read_standard_input, nullptr};
+    double last_number = 0;  // for the message on a failure that follows it
     for (;;) {
         const ReadResult read = read_number(input);
         if (read.status == ReadStatus::end_of_input) {
             return 0;
         }
         if (read.status != ReadStatus::number) {
-            report_input_failure(read, input.error);
+            send(input_failure_message(read, input, last_number, input.error));
             return 1;
         }
         // When the next number already lies wholly in the buffer, it is
@@ -144,6 +73,7 @@ int main(int argc, char** /*argv*/) {
         // for input: a number not yet wholly in the buffer, and any text the
         // look-ahead does not take, is read after the writes, as before.
         const BufferedNumber next = read_number_in_buffer(input);
+        last_number = next.found ? next.value : read.value;
         // The two evaluations back to back, close enough to overlap; without
         // a next number the second is made from 0 and dropped.
         const ResponseValues values = evaluate_response(coefficients, read.value);
@@ -164,7 +94,7 @@ int main(int argc, char** /*argv*/) {
         if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2]) ||
             (next.found && (!write_line(next_lines[0]) || !write_line(next_lines[1]) ||
                             !write_line(next_lines[2])))) {
-            report_write_failure();
+            send(write_failure_message(errno));
             return 1;
         }
     }

@@ -161,3 +161,13 @@ bool finish_write(int fd, const char* data, std::size_t size, long written) {
         written = write_some(fd, data, size);
     }
 }
+
+bool standard_input_is_terminal() {
+#ifdef _WIN32
+    // A console, not any character device: the NUL device is one too.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+    return isatty(0) == 1;
+#endif
+}

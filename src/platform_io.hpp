@@ -21,6 +21,10 @@ void prepare_process();
 // Fits ByteSource; context is unused.
 long read_standard_input(void* context, char* buffer, std::size_t size);
 
+// Whether standard input is a terminal (on Windows, a console), where a
+// person types the input.
+bool standard_input_is_terminal();
+
 // Writes size bytes of data to fd as one system call, on POSIX made in the
 // caller's own code: returns the count written, or -1 with errno set.
 #ifdef _WIN32

@@ -30,6 +30,8 @@ WINDOWS = NEWLINE == b"\r\n"  # a Windows build, run through an emulator
 
 
 UNDER_WINE = any(os.path.basename(word).startswith("wine") for word in EMULATOR)
+# A WASI build, run by Node.js: a process that ignores SIGPIPE.
+UNDER_NODE = any(os.path.basename(word) == "wasi-run" for word in EMULATOR)
 
 
 def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
@@ -117,20 +119,43 @@ class Environment(unittest.TestCase):
         big = run(b"1.7976931348623157e308", env={"PRINTF_EXPONENT_DIGITS": "2"}).stdout
         self.assertEqual(big, lines("5.34011e+1237", "5.34011e+1237", "1"))
 
-    def test_arguments_are_ignored_with_one_line_saying_so(self):
-        note = b"freqresp: arguments are ignored; it reads standard input, e.g. freqresp < FILE\n"
-        for args, data, out, status in [
-                (["--help", "-x", "7"], b"1\n", lines("11870.5", "657860", "0.134328"), 0),
-                (["sweep.txt"], b"", b"", 0),
-                ([""], b"2", lines("542113", "2.47897e+006", "0.467637"), 0),
-                (["data.txt"], b"abc", b"", 1)]:
+    NOTICE = (b"freqresp: takes no arguments (ignored: %s); reading frequencies in kHz"
+              b" from standard input, e.g. freqresp < FILE\n")
+
+    def test_arguments_are_ignored_with_a_notice(self):
+        for args, data, out, status, shown in [
+                (["--help", "-x", "7"], b"1\n", lines("11870.5", "657860", "0.134328"), 0,
+                 b'"--help" "-x" "7"'),
+                (["sweep.txt"], b"", b"", 0, b'"sweep.txt"'),
+                ([""], b"2", lines("542113", "2.47897e+006", "0.467637"), 0, b'""'),
+                (["data.txt"], b"abc", b"", 1, b'"data.txt"'),
+                (["\x1b[2J", "z" * 41], b"", b"", 0, b'"\\x1B[2J" "' + b"z" * 40 + b'"...')]:
             with self.subTest(args=args, data=data):
                 r = run(data, program=PROGRAM + args)
                 self.assertEqual((r.returncode, r.stdout), (status, out))
-                self.assertTrue(r.stderr.replace(b"\r\n", b"\n").startswith(note), r.stderr)
-                self.assertEqual(r.stderr.count(b"\n"), 1 + status)
+                errors = r.stderr.replace(b"\r\n", b"\n")
+                self.assertTrue(errors.startswith(self.NOTICE % shown), r.stderr)
+                self.assertEqual(errors.count(b"\n"), 1 + status)
         r = run(b"1\n")
         self.assertEqual(r.stderr, b"")
+
+    @unittest.skipIf(not hasattr(os, "openpty"), "needs a pseudo-terminal")
+    @unittest.skipIf(WINDOWS, "under Wine a pseudo-terminal becomes Wine's own console, which "
+                     "takes neither Ctrl+D nor Ctrl+Z Enter from it as the end of input")
+    def test_arguments_at_a_terminal_say_how_to_type_and_end(self):
+        # Standard input a terminal holding the line "1" and then the end of
+        # input (Ctrl+D at the start of a line).
+        master, slave = os.openpty()
+        try:
+            os.write(master, b"1\n\x04")
+            r = subprocess.run(PROGRAM + ["sweep.txt"], stdin=slave, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=120)
+        finally:
+            os.close(slave)
+            os.close(master)
+        self.assertEqual((r.returncode, r.stdout), (0, lines("11870.5", "657860", "0.134328")))
+        self.assertEqual(r.stderr, self.NOTICE % b'"sweep.txt"'
+                         + b"freqresp: type frequencies in kHz; end with Ctrl+D\n")
 
 
 class Streams(unittest.TestCase):
@@ -250,8 +275,9 @@ class Streams(unittest.TestCase):
             p.stdin.close()
         except BrokenPipeError:
             pass
-        if WINDOWS:
-            # No signal there: the write fails, and the message says why.
+        if WINDOWS or UNDER_NODE:
+            # No signal there (Node.js ignores SIGPIPE, for the WASI program
+            # it runs too): the write fails, and the message says why.
             self.assertEqual(code, 1)
             self.assertEqual(errors.replace(b"\r\n", b"\n"),
                              b"freqresp: cannot write output: Broken pipe\n")
@@ -317,6 +343,11 @@ UTF8_MARK = b" (the input starts with a UTF-8 byte-order mark; save it as plain 
 UTF16 = b" (the input looks like UTF-16 text; save it as plain text or ASCII)"
 
 
+def comma(number):
+    return (b" (the decimal mark is '.': the text before the ',' was read as the number "
+            + number + b")")
+
+
 class Failures(unittest.TestCase):
     CASES = [
         # input, the numbers read before the failure, message
@@ -362,6 +393,18 @@ class Failures(unittest.TestCase):
         (b" \xef\xbb\xbf2", b"", b'line 1: not a number: "\\xEF\\xBB\\xBF2"'),
         (b"12\x003\x00", b"12", b'line 1: not a number: "\\x003\\x00"'),
         (b"\xfe\xfe", b"", b'line 1: not a number: "\\xFE\\xFE"'),
+        (b"1\x002", b"1", b'line 1: not a number: "\\x002"'),
+        (b"1\x00\n", b"1", b'line 1: not a number: "\\x00"'),
+        # A decimal comma, or commas between values, after a number's last
+        # digit or point; not after white space.
+        (b"1,5", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        (b"1\n2\n3,25\n", b"1 2 3", b'line 3: not a number: ",25"' + comma(b"3")),
+        (b"0.50,25", b"0.5", b'line 1: not a number: ",25"' + comma(b"0.5")),
+        (b"2.,5", b"2", b'line 1: not a number: ",5"' + comma(b"2")),
+        (b"1e3,5", b"1000", b'line 1: not a number: ",5"' + comma(b"1000")),
+        (b"0.1,2,3", b"0.1", b'line 1: not a number: ",2,3"' + comma(b"0.1")),
+        (b"1 2 3,", b"1 2 3", b'line 1: not a number: ","' + comma(b"3")),
+        (b"7 ,5", b"7", b'line 1: not a number: ",5"'),
     ]
 
     def test_each_failure(self):
@@ -437,10 +480,14 @@ class ReadErrors(unittest.TestCase):
         finally:
             os.close(directory)
         self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr, b"freqresp: cannot read input: Is a directory" + NEWLINE)
+        # Node.js gives a WASI program a directory as standard input without
+        # the right to read it: the read fails with EBADF rather than EISDIR.
+        cause = b"Bad file descriptor" if UNDER_NODE else b"Is a directory"
+        self.assertEqual(r.stderr, b"freqresp: cannot read input: " + cause + NEWLINE)
         self.assertEqual(r.stdout, b"")
 
     @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind reads standard input itself")
+    @unittest.skipIf(UNDER_NODE, "Node.js opens an empty input in place of a closed one")
     def test_closed_input(self):
         r = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
                            preexec_fn=lambda: os.close(0))

@@ -1,0 +1,148 @@
+#include "failure_message.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "encoding_hint.hpp"
+
+namespace {
+
+void add(MessageText& message, std::string_view text) {
+    for (const char c : text) {
+        if (message.size < MessageText::capacity - 1) {  // the last byte is the line feed's
+            message.bytes[message.size++] = c;
+        }
+    }
+}
+
+void add_number(MessageText& message, long long n) {
+    char digits[24];
+    int count = 0;
+    auto rest = static_cast<unsigned long long>(n);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (count > 0) {
+        add(message, {&digits[--count], 1});
+    }
+}
+
+// The bytes as typed, with bytes outside printable ASCII shown as \xHH: each
+// \xHH stands for exactly one byte.
+void add_shown(MessageText& message, std::string_view text) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            add(message, {&c, 1});
+        } else {
+            const char escaped[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+            add(message, {escaped, 4});
+        }
+    }
+}
+
+MessageText finish(MessageText message) {
+    message.bytes[message.size++] = '\n';
+    return message;
+}
+
+// The shortest text that reads back as value, in the C locale's notation
+// (snprintf and strtod of a process that never sets a locale); a whole
+// number below 2^53 in plain digits, as it is usually typed.
+void add_shortest(MessageText& message, double value) {
+    char text[32];
+    if (value < 0x1p53 && value > -0x1p53 &&
+        value == static_cast<double>(static_cast<long long>(value))) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        add(message, text);
+        return;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    add(message, text);
+}
+
+// A failed text that starts with ',' right after the digits or the point of
+// a number: a decimal comma, or a comma between values. The byte before the
+// failure is looked at only while the buffer still holds it.
+bool comma_after_number(const ReadResult& failure, const InputBuffer& input) {
+    if (failure.status != ReadStatus::not_a_number || failure.text.size == 0 ||
+        failure.text.bytes[0] != ',') {
+        return false;
+    }
+    const long long before = failure.offset - 1 - input.offset;
+    if (before < 0 || before >= static_cast<long long>(input.end)) {
+        return false;
+    }
+    const char c = input.bytes[before];
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+}  // namespace
+
+MessageText input_failure_message(const ReadResult& failure, const InputBuffer& input,
+                                  double last_number, int error) {
+    MessageText message{};
+    add(message, "freqresp: ");
+    if (failure.status == ReadStatus::read_error) {
+        add(message, "cannot read input: ");
+        add(message, std::strerror(error));
+        return finish(message);
+    }
+    add(message, "line ");
+    add_number(message, failure.line);
+    add(message,
+        failure.status == ReadStatus::out_of_range ? ": out of range: \"" : ": not a number: \"");
+    add_shown(message, {failure.text.bytes, failure.text.size});
+    add(message, failure.text.cut ? "\"..." : "\"");
+    if (comma_after_number(failure, input)) {
+        add(message, " (the decimal mark is '.': the text before the ',' was read as the number ");
+        add_shortest(message, last_number);
+        add(message, ")");
+    }
+    add(message, encoding_hint(failure, input));
+    return finish(message);
+}
+
+MessageText write_failure_message(int error) {
+    MessageText message{};
+    add(message, "freqresp: cannot write output: ");
+    add(message, std::strerror(error));
+    return finish(message);
+}
+
+MessageText ignored_arguments_message(int argc, const char* const* argv, bool at_terminal) {
+    MessageText message{};
+    // Each argument is shown as a failed text is, up to the same length, and
+    // only as many as leave room for the rest of the notice.
+    constexpr std::size_t shown_length = TokenText::capacity;
+    constexpr std::size_t arguments_room = 240;
+    add(message, "freqresp: takes no arguments (ignored:");
+    for (int i = 1; i < argc; ++i) {
+        if (message.size > arguments_room) {
+            add(message, " ...");
+            break;
+        }
+        const std::string_view argument = argv[i];
+        add(message, " \"");
+        add_shown(message, argument.substr(0, shown_length));
+        add(message, argument.size() > shown_length ? "\"..." : "\"");
+    }
+    add(message, "); reading frequencies in kHz from standard input, e.g. freqresp < FILE");
+    if (at_terminal) {
+        message.bytes[message.size++] = '\n';
+#ifdef _WIN32
+        add(message, "freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter");
+#else
+        add(message, "freqresp: type frequencies in kHz; end with Ctrl+D");
+#endif
+    }
+    return finish(message);
+}
