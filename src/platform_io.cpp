@@ -32,6 +32,24 @@ void set_extended_precision() {
 // bytes before it are delivered; after it, the input has ended for good.
 bool input_ended_by_ctrl_z = false;
 
+// A failed read of standard input: the C runtime reports EINVAL for the
+// errors it has no errno for, which names no cause. A handle that is no open
+// file says EBADF and a directory (Wine hands one over for a closed standard
+// input too) EISDIR, the words of the C library elsewhere.
+[[gnu::cold]] void name_read_failure() {
+    const DWORD error = GetLastError();
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || error == ERROR_INVALID_HANDLE) {
+        errno = EBADF;
+        return;
+    }
+    FILE_STANDARD_INFO info{};
+    if (GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) &&
+        info.Directory) {
+        errno = EISDIR;
+    }
+}
+
 long read_some(char* buffer, std::size_t size) {
     if (input_ended_by_ctrl_z) {
         return 0;
@@ -39,6 +57,9 @@ long read_some(char* buffer, std::size_t size) {
     const unsigned count = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
     const int got = _read(0, buffer, count);
     if (got <= 0) {
+        if (got < 0) {
+            name_read_failure();
+        }
         return got;
     }
     const void* ctrl_z = std::memchr(buffer, 0x1A, static_cast<std::size_t>(got));

@@ -102,6 +102,10 @@ TEST(Corpus, FormatterHardCases) {
 // in long double (the x87 format, or binary128 holding it exactly): two
 // independent sources agree.
 TEST(Corpus, FormatterCasesAgreeWithTheCLibrary) {
+#if !REFERENCE_EXTENDED_LONG_DOUBLE
+    GTEST_SKIP() << reference_no_holder;
+#else
+    std::printf("extended values held in %s\n", reference_holder);
     const auto cases = read_cases("formatter_cases.txt");
     for (const auto& row : cases) {
         const ExtendedBits bits = fields(row[0], row[1]);
@@ -115,6 +119,7 @@ TEST(Corpus, FormatterCasesAgreeWithTheCLibrary) {
             bits.negative, static_cast<unsigned>(bits.biased_exponent), bits.significand);
         EXPECT_EQ(reference_format(value, 3), row[2]) << row[0] << " " << row[1];
     }
+#endif
 }
 
 }  // namespace

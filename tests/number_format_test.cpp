@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "decimal_rounding.hpp"
 #include "reference.hpp"
+#include "soft_extended.hpp"
 
 namespace {
 
@@ -24,6 +29,7 @@ void set_setting(const char* value) {
 #endif
 }
 
+#if REFERENCE_EXTENDED_LONG_DOUBLE
 std::string text(long double value, int digits = 3) {
     return std::string(format_number(extended_bits(value), digits).view());
 }
@@ -70,6 +76,7 @@ TEST(FormatNumber, DesignExamples) {
         EXPECT_EQ(text(e.value, 2), e.two) << static_cast<double>(e.value);
     }
 }
+#endif
 
 // Encodings arithmetic never makes: a pseudo-denormal is the value it
 // stands for; an unnormal, which the x87 unit refuses, prints as nan.
@@ -100,16 +107,50 @@ TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
 #if FREQRESP_X87_LONG_DOUBLE
         const NumberText looked_up = format_number(2478970.376L);
 #else
-        const NumberText looked_up =
-            format_number(extended_bits(2478970.376L), exponent_digits_from_environment());
+        const NumberText looked_up = format_number(extended_bits(soft_extended(2478970.376)),
+                                                   exponent_digits_from_environment());
 #endif
         EXPECT_EQ(std::string(looked_up.view()), c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
     }
     set_setting(nullptr);
 }
 
+// Doubles against the C library's exact conversion, an oracle that needs no
+// type wider than double: random bit patterns (every exponent, subnormals,
+// infinities and NaNs), and on both sides of each point d.ddddd5 x 10^x
+// where the six digits change, at every decimal exponent of the format,
+// exact ties among them wherever a double holds one.
+TEST(FormatNumber, MatchesCLibraryOnDoubles) {
+    std::printf("oracle: the C library's \"%%.6g\" of doubles\n");
+    const auto shown = [](double d, int digits) {
+        return std::string(format_number(double_fields(d), digits).view());
+    };
+    std::mt19937_64 rng(20261221);
+    for (int i = 0; i < 300'000; ++i) {
+        const std::uint64_t bits = rng();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        const int digits = 2 + (i & 1);
+        ASSERT_EQ(shown(d, digits), reference_format_double(d, digits)) << std::hex << bits;
+    }
+    std::uniform_int_distribution<int> six(100000, 999999);
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (int x = -330; x <= 308; ++x) {
+        for (int i = 0; i < 20; ++i) {
+            char point[40];
+            std::snprintf(point, sizeof point, "%s%d5e%d", i % 2 ? "-" : "", six(rng), x - 6);
+            const double d = std::strtod(point, nullptr);
+            for (const double v : {d, std::nextafter(d, infinity), std::nextafter(d, -infinity)}) {
+                ASSERT_EQ(shown(v, 3), reference_format_double(v, 3)) << point;
+            }
+        }
+    }
+}
+
+#if REFERENCE_EXTENDED_LONG_DOUBLE
 // Every kind of value against the C library's exact conversion.
 TEST(FormatNumber, MatchesCLibraryOnRandomValues) {
+    std::printf("extended values held in %s\n", reference_holder);
     std::mt19937_64 rng(20261220);
     for (int i = 0; i < 1'000'000; ++i) {
         const long double v = random_extended(rng);
@@ -204,6 +245,7 @@ TEST(FormatNumber, ExactTiesRoundToEven) {
     EXPECT_EQ(text(1000015000000000000.0L), "1.00002e+018");
     EXPECT_EQ(text(next_extended(1000005000000000000.0L, 2e18L)), "1.00001e+018");
 }
+#endif
 
 // Every binary exponent, subnormals included, at the smallest and largest
 // significand and one between: each meets its own power of ten in the table
@@ -233,16 +275,32 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
     }
 }
 
+// The values of the rounding tests: in long double where it holds extended
+// values, else in double (each of them an extended value too).
+#if REFERENCE_EXTENDED_LONG_DOUBLE
+using Held = long double;
+ExtendedBits held_bits(Held value) {
+    return extended_bits(value);
+}
+#else
+using Held = double;
+ExtendedBits held_bits(Held value) {
+    return double_fields(value);
+}
+#endif
+
 // The quick path gives the exact digits or gives up, and gives up on few
 // values of the program's usual magnitudes.
 TEST(RoundSixDigits, QuickPathAgreesOrGivesUp) {
+    std::printf("values held in %s\n",
+                REFERENCE_EXTENDED_LONG_DOUBLE ? reference_holder : "double");
     std::mt19937_64 rng(17);
-    std::uniform_real_distribution<long double> exponent(-6, 17);
+    std::uniform_real_distribution<Held> exponent(-6, 17);
     int given_up = 0;
     constexpr int count = 200'000;
     for (int i = 0; i < count; ++i) {
-        const long double v = std::pow(10.0L, exponent(rng));
-        const ExtendedBits bits = extended_bits(v);
+        const Held v = std::pow(Held{10}, exponent(rng));
+        const ExtendedBits bits = held_bits(v);
         const SixDigits quick = round_six_digits_quick(bits);
         const SixDigits exact = round_six_digits_exact(bits);
         if (quick.digits == 0) {
@@ -257,15 +315,16 @@ TEST(RoundSixDigits, QuickPathAgreesOrGivesUp) {
     EXPECT_LT(given_up, count / 10);
     // Exact ties lie at one half: the approximation cannot side them, so the
     // quick path leaves every one of them to the exact path.
-    for (const long double tie : {999999.5L, 123456.5L, 100000.5L, 1234565.0L, 1000005e3L}) {
-        EXPECT_EQ(round_six_digits_quick(extended_bits(tie)).digits, 0u)
-            << static_cast<double>(tie);
+    for (const Held tie : {999999.5, 123456.5, 100000.5, 1234565.0, 1000005e3}) {
+        EXPECT_EQ(round_six_digits_quick(held_bits(tie)).digits, 0u) << static_cast<double>(tie);
     }
 }
 
 // The exact path alone agrees with the fast one and with the C library,
-// the extremes of the format included.
+// the extremes of the format included (where long double holds them; the
+// committed hard cases hold them everywhere).
 TEST(RoundSixDigits, ExactPathMatchesFastPath) {
+#if REFERENCE_EXTENDED_LONG_DOUBLE
     for (const long double v :
          {extended_max(), extended_min(), extended_denorm_min(), 999999.5L, 1e-5L, 1e6L}) {
         const SixDigits exact = round_six_digits_exact(extended_bits(v));
@@ -274,17 +333,37 @@ TEST(RoundSixDigits, ExactPathMatchesFastPath) {
         EXPECT_EQ(exact.exponent, fast.exponent);
         EXPECT_EQ(text(v), reference_format(v, 3));
     }
+#endif
     std::mt19937_64 rng(11);
     for (int i = 0; i < 20'000; ++i) {
-        const long double v = std::fabs(random_extended(rng));
-        if (v == 0) {
+        // A random positive finite value, normal or subnormal, from its fields.
+        const std::uint64_t bits = rng();
+        const auto biased = static_cast<int>(rng() % 32767);
+        const std::uint64_t top = std::uint64_t{1} << 63;
+        const ExtendedBits v{biased == 0 ? (bits & ~top) : (bits | top), biased, false};
+        if (v.significand == 0) {
             continue;
         }
-        const SixDigits fast = round_six_digits(extended_bits(v));
-        const SixDigits exact = round_six_digits_exact(extended_bits(v));
+        const SixDigits fast = round_six_digits(v);
+        const SixDigits exact = round_six_digits_exact(v);
         ASSERT_EQ(fast.digits, exact.digits) << i;
         ASSERT_EQ(fast.exponent, exact.exponent) << i;
     }
 }
+
+#if !REFERENCE_EXTENDED_LONG_DOUBLE
+// The same names, reported as skipped with what checks their code here.
+#define SKIPPED_WITHOUT_HOLDER(suite, name)  \
+    TEST(suite, name) {                      \
+        GTEST_SKIP() << reference_no_holder; \
+    }
+SKIPPED_WITHOUT_HOLDER(FormatNumber, DesignExamples)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryOnRandomValues)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, EverySixDigitPatternMatchesCLibrary)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, EveryShortExponentMatchesCLibrary)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryOnModerateValues)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, MatchesCLibraryNextToRoundingBoundaries)
+SKIPPED_WITHOUT_HOLDER(FormatNumber, ExactTiesRoundToEven)
+#endif
 
 }  // namespace

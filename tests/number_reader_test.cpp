@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -506,6 +507,57 @@ TEST(NumberReader, MatchesStrtodOnPrintedNumbers) {
     }
 }
 
+#if LDBL_MANT_DIG < 64
+// Adds the decimal digits other to to, aligned at their last digits (other
+// no longer); a carry out of the top makes to a digit longer.
+void add_digits(std::string& to, const std::string& other) {
+    int carry = 0;
+    const std::size_t offset = to.size() - other.size();
+    for (std::size_t i = to.size(); i-- > 0;) {
+        const int digit = (to[i] - '0') + (i >= offset ? other[i - offset] - '0' : 0) + carry;
+        to[i] = static_cast<char>('0' + digit % 10);
+        carry = digit / 10;
+    }
+    if (carry != 0) {
+        to.insert(to.begin(), '1');
+    }
+}
+
+// The decimal text of the point halfway between the positive doubles d and
+// next, to digits + 1 significant digits as "%.*Le" writes it where long
+// double holds that point, here where none does: from the first 41 digits of
+// d and of the gap between them, which the C library writes correctly
+// rounded, far more than the digits kept need.
+std::string halfway_text(double d, double next, int digits) {
+    const auto decimal = [](double v, int& exponent) {  // v ~ digits x 10^exponent
+        char text[64];
+        std::snprintf(text, sizeof text, "%.40e", v);
+        exponent = std::atoi(std::strchr(text, 'e') + 1) - 40;
+        return std::string(1, text[0]) + std::string(text + 2, 40);
+    };
+    int e_low = 0;
+    int e_half = 0;
+    std::string low = decimal(d, e_low);
+    const std::string gap = decimal(next - d, e_half);
+    std::string half = gap;  // five gaps, at one exponent lower: half the gap
+    for (int i = 0; i < 4; ++i) {
+        add_digits(half, gap);
+    }
+    --e_half;
+    low.append(static_cast<std::size_t>(e_low - e_half), '0');  // the gap is far smaller
+    add_digits(low, half);
+    // To nearest, ties to even (the point is often a short exact decimal):
+    // half a unit of the last digit kept added, the rest dropped.
+    const std::size_t kept = static_cast<std::size_t>(digits) + 1;
+    const bool tie = low[kept] == '5' && low.find_first_not_of('0', kept + 1) == std::string::npos;
+    if (!tie || (low[kept - 1] - '0') % 2 != 0) {
+        add_digits(low, "5" + std::string(low.size() - kept - 1, '0'));
+    }
+    const int exponent = e_half + static_cast<int>(low.size()) - 1;
+    return low.substr(0, 1) + "." + low.substr(1, kept - 1) + "e" + std::to_string(exponent);
+}
+#endif
+
 // Mantissas of up to 19 digits (after any leading zeros) against strtod:
 // every length with exponents
 // over the whole range of double and past it, the decimal texts nearest to
@@ -515,7 +567,6 @@ TEST(NumberReader, MatchesStrtodOnPrintedNumbers) {
 TEST(NumberReader, ShortMantissasMatchStrtod) {
     std::mt19937_64 rng(19);
     std::vector<std::string> tokens;
-    char item[128];
     for (int i = 0; i < 100'000; ++i) {
         const int length = 1 + static_cast<int>(rng() % 19);
         std::string digits;
@@ -536,10 +587,15 @@ TEST(NumberReader, ShortMantissasMatchStrtod) {
         const std::uint64_t bits = (rng() & 0x000FFFFFFFFFFFFF) | (1 + rng() % 2045) << 52;
         double d = 0;
         std::memcpy(&d, &bits, sizeof d);
-        const long double next = std::nextafter(d, std::numeric_limits<double>::infinity());
+        const double next = std::nextafter(d, std::numeric_limits<double>::infinity());
+#if LDBL_MANT_DIG >= 64
         const long double halfway = (static_cast<long double>(d) + next) / 2;
+        char item[128];
         std::snprintf(item, sizeof item, "%.*Le", 16 + i % 3, halfway);
         tokens.emplace_back(item);
+#else
+        tokens.push_back(halfway_text(d, next, 16 + i % 3));
+#endif
     }
     for (const char* t : {"1.7976931348623157e308",
                           "1.7976931348623158e308",

@@ -4,11 +4,15 @@
 // binary128 arithmetic.
 //
 // The tests hold extended values in long double: on x86 that is the x87
-// format itself; where long double is binary128 (64-bit ARM and RISC-V
-// Linux) it holds every x87 value exactly, and extended_value rounds any
-// other one to the x87 format first, so both sides of a comparison see the
-// same 80-bit value.
+// format itself; where long double is binary128 (64-bit ARM, RISC-V, MIPS
+// and IBM Z Linux, and the tests on POWER, built with the IEEE long double)
+// it holds every x87 value exactly, and extended_value rounds any other one
+// to the x87 format first, so both sides of a comparison see the same 80-bit
+// value. Where long double is double (32-bit ARM) nothing holds them: the
+// tests that need a holder report themselves skipped with
+// reference_no_holder, which names the checks that cover the same code there.
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -26,9 +30,28 @@
 #define REFERENCE_BINARY128_LONG_DOUBLE 1
 #else
 #define REFERENCE_BINARY128_LONG_DOUBLE 0
-static_assert(FREQRESP_X87_LONG_DOUBLE,
-              "the tests hold extended values in an x87 or a binary128 long double");
 #endif
+
+// 1 where long double holds every extended value (see above), else 0.
+#if FREQRESP_X87_LONG_DOUBLE || REFERENCE_BINARY128_LONG_DOUBLE
+#define REFERENCE_EXTENDED_LONG_DOUBLE 1
+#else
+#define REFERENCE_EXTENDED_LONG_DOUBLE 0
+#endif
+
+// The holder of the tests' extended values, named in their output.
+inline constexpr const char* reference_holder = FREQRESP_X87_LONG_DOUBLE ? "the x87 long double"
+                                                : REFERENCE_BINARY128_LONG_DOUBLE
+                                                    ? "the binary128 long double"
+                                                    : "none: long double is double";
+
+// Why a test that needs extended values in long double does not run here,
+// and what checks the same code instead.
+inline constexpr const char* reference_no_holder =
+    "no type here holds extended values (long double is double, no binary128): the formatter "
+    "is checked against the committed hard cases (Corpus.FormatterHardCases), against the C "
+    "library on doubles (FormatNumber.MatchesCLibraryOnDoubles) and the whole program byte for "
+    "byte against the x87 build (e2e.Random)";
 
 #ifdef _WIN32
 #define REFERENCE_SNPRINTF __mingw_snprintf
@@ -36,6 +59,57 @@ static_assert(FREQRESP_X87_LONG_DOUBLE,
 #define REFERENCE_SNPRINTF std::snprintf
 #endif
 
+// The C library's general notation made the program's: "nan" without a
+// sign, the exponent widened to at least min_exponent_digits digits.
+inline std::string widened_exponent(std::string out, int min_exponent_digits) {
+    if (out == "-nan") {
+        out = "nan";
+    }
+    const std::size_t e = out.find('e');
+    if (e != std::string::npos) {
+        std::size_t first = e + 2;  // past the exponent's sign
+        while (out.size() - first > 2 && out[first] == '0') {
+            ++first;
+        }
+        const std::size_t digits = out.size() - first;
+        const std::size_t wanted = static_cast<std::size_t>(min_exponent_digits);
+        const std::size_t pad = digits < wanted ? wanted - digits : 0;
+        out = out.substr(0, e + 2) + std::string(pad, '0') + out.substr(first);
+    }
+    return out;
+}
+
+// The C library's exact "%.6g" of a double, as reference_format gives it:
+// every double is an extended value, so this oracle needs no wider type.
+inline std::string reference_format_double(double value, int min_exponent_digits) {
+    char text[64];
+    REFERENCE_SNPRINTF(text, sizeof text, "%.6g", value);
+    return widened_exponent(text, min_exponent_digits);
+}
+
+// The extended fields of a double, from its own bits: the significand
+// shifted up to the explicit integer bit, a subnormal normalized.
+inline ExtendedBits double_fields(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) {
+        return {fraction == 0 ? std::uint64_t{1} << 63 : std::uint64_t{0xC000000000000000}, 0x7FFF,
+                negative};
+    }
+    if (biased == 0) {
+        if (fraction == 0) {
+            return {0, 0, negative};
+        }
+        const int shift = std::countl_zero(fraction);  // the value is fraction 2^-1074
+        return {fraction << shift, -1074 + 63 - shift + 16383, negative};
+    }
+    return {(fraction | std::uint64_t{1} << 52) << 11, biased - 1023 + 16383, negative};
+}
+
+#if REFERENCE_EXTENDED_LONG_DOUBLE
 #if REFERENCE_BINARY128_LONG_DOUBLE
 
 // The x87 format's limits, as binary128 values.
@@ -160,22 +234,7 @@ inline long double extended_denorm_min() {
 inline std::string reference_format(long double value, int min_exponent_digits) {
     char text[64];
     REFERENCE_SNPRINTF(text, sizeof text, "%.6Lg", extended_value(value));
-    std::string out = text;
-    if (out == "-nan") {
-        out = "nan";
-    }
-    const std::size_t e = out.find('e');
-    if (e != std::string::npos) {
-        std::size_t first = e + 2;  // past the exponent's sign
-        while (out.size() - first > 2 && out[first] == '0') {
-            ++first;
-        }
-        const std::size_t digits = out.size() - first;
-        const std::size_t wanted = static_cast<std::size_t>(min_exponent_digits);
-        const std::size_t pad = digits < wanted ? wanted - digits : 0;
-        out = out.substr(0, e + 2) + std::string(pad, '0') + out.substr(first);
-    }
-    return out;
+    return widened_exponent(text, min_exponent_digits);
 }
 
 // A random finite extended value: any sign, any exponent, normal or subnormal.
@@ -190,6 +249,10 @@ inline long double random_extended(std::mt19937_64& rng) {
 
 #if defined(__SIZEOF_FLOAT128__) || REFERENCE_BINARY128_LONG_DOUBLE
 #define REFERENCE_HAS_BINARY128 1
+
+// The arithmetic of quad_response, named in the tests' output.
+inline constexpr const char* reference_binary128 =
+    REFERENCE_BINARY128_LONG_DOUBLE ? "the binary128 long double" : "GCC's __float128";
 
 // The response in binary128 arithmetic from the same coefficients, rounded
 // once to extended: an independent evaluation some 49 bits more precise.
@@ -212,4 +275,5 @@ inline ResponseValuesOf<long double> quad_response(ResponseCoefficients c, doubl
             extended_value(static_cast<long double>(den)),
             extended_value(static_cast<long double>(g))};
 }
-#endif
+#endif  // REFERENCE_HAS_BINARY128
+#endif  // REFERENCE_EXTENDED_LONG_DOUBLE

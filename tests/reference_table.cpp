@@ -2,6 +2,8 @@
 // numbers with the C library's strtod, evaluates the response in binary128
 // arithmetic and prints each value with the C library's exact "%.6Lg",
 // exponents widened to three digits. Only well-formed numbers are expected.
+// Where there is no binary128 arithmetic it says so and exits with status 77
+// (the end-to-end tests' "skipped").
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,15 @@
 #else
 #define REFERENCE_STRTOD std::strtod
 #endif
+
+#ifndef REFERENCE_HAS_BINARY128
+
+int main() {
+    std::fputs("no binary128 arithmetic on this platform\n", stderr);
+    return 77;
+}
+
+#else
 
 int main() {
     const ResponseCoefficients c = make_coefficients();
@@ -40,3 +51,5 @@ int main() {
     }
     return 0;
 }
+
+#endif

@@ -13,9 +13,7 @@
 #include "platform_io.hpp"
 #include "soft_extended.hpp"
 
-#if FREQRESP_X87_LONG_DOUBLE
 #include "reference.hpp"
-#endif
 
 namespace {
 
@@ -124,10 +122,18 @@ TEST(ResponseModel, PrintsAsAPreciseReference) {
         const double f = i % 2 == 0 ? std::pow(10.0, log10_khz(rng)) : random_frequency(rng);
         const ResponseValues v = evaluate_response(c, f);
         const auto r = quad_response(c, f);
+        if (i == 0) {
+            std::printf("reference in %s\n", reference_binary128);
+        }
         ASSERT_EQ(text(v.num_mag_sq), reference_format(r.num_mag_sq, 3)) << f;
         ASSERT_EQ(text(v.den_mag_sq), reference_format(r.den_mag_sq, 3)) << f;
         ASSERT_EQ(text(v.gain), reference_format(r.gain, 3)) << f;
     }
+}
+#else
+TEST(ResponseModel, PrintsAsAPreciseReference) {
+    GTEST_SKIP() << "no binary128 arithmetic here: the program is compared byte for byte with "
+                    "the x87 build (e2e.Random)";
 }
 #endif
 
@@ -202,6 +208,16 @@ TEST(ResponseModel, StepsAsWrittenGiveTheSameBits) {
         ASSERT_TRUE(same_bits(extended_bits(v.den_mag_sq), extended_bits(den))) << f;
         ASSERT_TRUE(same_bits(extended_bits(v.gain), extended_bits(gain))) << f;
     }
+}
+#else
+constexpr const char* no_x87_unit =
+    "no x87 unit here: the program's output is compared byte for byte with the x87 build's "
+    "(e2e.Random)";
+TEST(ResponseModel, SoftwareTypeMatchesTheX87Unit) {
+    GTEST_SKIP() << no_x87_unit;
+}
+TEST(ResponseModel, StepsAsWrittenGiveTheSameBits) {
+    GTEST_SKIP() << no_x87_unit;
 }
 #endif
 

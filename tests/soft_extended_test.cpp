@@ -634,6 +634,13 @@ TEST_F(SoftExtendedX87, DISABLED_PrintHardCases) {
     std::printf("};\n");
 }
 
+#else
+
+TEST(SoftExtendedX87, NeedsTheX87Unit) {
+    GTEST_SKIP() << "no x87 unit here: the software type is checked against the committed hard "
+                    "cases (SoftExtended.CommittedHardCases) and, where found, MPFR";
+}
+
 #endif  // FREQRESP_X87_LONG_DOUBLE
 
 #ifdef FREQRESP_HAVE_MPFR

@@ -475,9 +475,7 @@ class Faults(unittest.TestCase):
 
 
 class ReadErrors(unittest.TestCase):
-    # Node.js gives a WASI program a directory as standard input without the
-    # right to read it: the read fails with EBADF rather than EISDIR.
-    @unittest.skipIf(EMULATOR and not UNDER_NODE, "a directory as standard input is a POSIX case")
+    @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind reads standard input itself")
     def test_unreadable_input(self):
         directory = os.open("/", os.O_RDONLY)
         try:
@@ -485,7 +483,21 @@ class ReadErrors(unittest.TestCase):
         finally:
             os.close(directory)
         self.assertEqual(r.returncode, 1)
-        self.assertTrue(r.stderr.startswith(b"freqresp: cannot read input: "), r.stderr)
+        # Node.js gives a WASI program a directory as standard input without
+        # the right to read it: the read fails with EBADF rather than EISDIR.
+        cause = b"Bad file descriptor" if UNDER_NODE else b"Is a directory"
+        self.assertEqual(r.stderr, b"freqresp: cannot read input: " + cause + NEWLINE)
+        self.assertEqual(r.stdout, b"")
+
+    @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind reads standard input itself")
+    @unittest.skipIf(UNDER_NODE, "Node.js opens an empty input in place of a closed one")
+    def test_closed_input(self):
+        r = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                           preexec_fn=lambda: os.close(0))
+        self.assertEqual(r.returncode, 1)
+        # Wine hands a program whose standard input is closed a directory.
+        causes = [b"Bad file descriptor"] + ([b"Is a directory"] if UNDER_WINE else [])
+        self.assertIn(r.stderr, [b"freqresp: cannot read input: " + c + NEWLINE for c in causes])
         self.assertEqual(r.stdout, b"")
 
 
@@ -515,8 +527,11 @@ class Random(unittest.TestCase):
         values = [v for v in (random_number(rng) for _ in range(31000))
                   if abs(float(v)) < float("inf")][:30000]
         data = "".join(v + rng.choice([" ", "\n", "\t", "\r\n"]) for v in values).encode()
-        got = run(data)
         expected = run(data, program=REFERENCE)
+        if expected.returncode == 77:  # no binary128 arithmetic for the reference here
+            self.skipTest("%s: the x87 build's output is the reference (test_matches_native_build)"
+                          % expected.stderr.decode().strip())
+        got = run(data)
         self.assertEqual(got.returncode, 0, got.stderr)
         self.assertEqual(expected.returncode, 0, expected.stderr)
         got_lines = got.stdout.split(NEWLINE)
