@@ -106,9 +106,14 @@ else()
         # CPack would label the package with the build machine's architecture;
         # name the target's. The cross builds are linked statically, so they
         # depend on no shared library.
-        set(debian_architectures aarch64 arm64 riscv64 riscv64 i686 i386 x86_64 amd64)
-        list(FIND debian_architectures "${CMAKE_SYSTEM_PROCESSOR}" index)
-        if(index EQUAL -1)
+        # The toolchain files name the target by its triple, which tells the
+        # two 32-bit ARM ABIs apart where the processor name does not.
+        set(debian_architectures
+            aarch64-linux-gnu arm64 riscv64-linux-gnu riscv64 i686-linux-gnu i386
+            arm-linux-gnueabihf armhf arm-linux-gnueabi armel powerpc64le-linux-gnu ppc64el
+            s390x-linux-gnu s390x mips64el-linux-gnuabi64 mips64el)
+        list(FIND debian_architectures "${freqresp_triple}" index)
+        if(index EQUAL -1 OR NOT freqresp_triple)
             message(WARNING "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}; "
                             "cpack will label the package with the build machine's")
         else()
