@@ -1,0 +1,190 @@
+#include "page_module.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "failure_message.hpp"
+#include "number_format.hpp"
+#include "number_reader.hpp"
+#include "response_model.hpp"
+
+namespace {
+
+// The longest line: a number's 14 bytes and its line feed; a value makes three.
+constexpr std::size_t value_room = 3 * 15;
+// The lines of this many values always fit in the output buffer.
+constexpr std::size_t values_held = 4096;
+// The most bytes handed to the reader at once: what a read of a file into
+// the reader's buffer gives at a time.
+constexpr std::size_t chunk_size = 16368;
+
+// The text of the run and how much of it the reader has taken.
+struct Text {
+    const char* bytes;
+    std::size_t size;
+    std::size_t given;
+};
+
+struct Run {
+    Text text;
+    int exponent_digits;
+    bool over;
+    int status;
+    double last_number;  // for the message on a failure that follows it
+    char error[MessageText::capacity + 1];
+};
+
+// The state between calls: one run at a time, as the console has one input.
+char* input_bytes = nullptr;
+std::size_t input_capacity = 0;
+char* output_bytes = nullptr;
+std::size_t output_capacity = 0;
+std::size_t output_size = 0;
+ResponseCoefficients coefficients{};
+bool have_coefficients = false;
+Run run{{nullptr, 0, 0}, 3, true, 0, 0.0, {}};
+InputBuffer input;  // 16 KiB: kept off the stack
+
+// A ByteSource over the run's text: the next bytes, at most a chunk at a time.
+long read_text(void* context, char* buffer, std::size_t size) {
+    auto& text = *static_cast<Text*>(context);
+    std::size_t count = text.size - text.given;
+    count = count < size ? count : size;
+    count = count < chunk_size ? count : chunk_size;
+    std::memcpy(buffer, text.bytes + text.given, count);
+    text.given += count;
+    return static_cast<long>(count);
+}
+
+// Makes the output buffer hold room more bytes after what it holds; false
+// when the memory cannot be had (the buffer is then as before).
+bool reserve_output(std::size_t room) {
+    if (output_capacity - output_size >= room) {
+        return true;
+    }
+    std::size_t capacity = output_capacity == 0 ? values_held * value_room : output_capacity;
+    while (capacity - output_size < room) {
+        capacity *= 2;
+    }
+    void* const grown = std::realloc(output_bytes, capacity);
+    if (grown == nullptr) {
+        return false;
+    }
+    output_bytes = static_cast<char*>(grown);
+    output_capacity = capacity;
+    return true;
+}
+
+// Appends one number and its line feed. The value is read from memory as its
+// fields (by reference: a copy of an x87 value would go through the x87 unit).
+void add_line(const Extended& value, int exponent_digits) {
+#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
+    const NumberText line = format_number(value, exponent_digits);
+#else
+    const NumberText line = format_number(extended_bits(value), exponent_digits);
+#endif
+    std::memcpy(output_bytes + output_size, line.bytes, line.size);
+    output_size += line.size;
+    output_bytes[output_size++] = '\n';
+}
+
+void end_run(int status) {
+    run.over = true;
+    run.status = status;
+}
+
+}  // namespace
+
+char* freqresp_input(std::size_t size) {
+    // A new text ends the run over the old one, whose bytes are going.
+    end_run(run.status);
+    run.text = {nullptr, 0, 0};
+    const std::size_t capacity = size == 0 ? 1 : size;
+    if (capacity > input_capacity) {
+        std::free(input_bytes);
+        input_bytes = static_cast<char*>(std::malloc(capacity));
+        input_capacity = input_bytes == nullptr ? 0 : capacity;
+    }
+    return input_bytes;
+}
+
+void freqresp_start(std::size_t size, int exponent_digits) {
+    if (!have_coefficients) {
+        coefficients = make_coefficients();
+        have_coefficients = true;
+    }
+    run.text = {input_bytes, size < input_capacity ? size : input_capacity, 0};
+    run.exponent_digits = exponent_digits == 2 ? 2 : 3;
+    run.over = false;
+    run.status = 0;
+    run.last_number = 0;
+    run.error[0] = '\0';
+    input.source = {read_text, &run.text};
+    input.pos = 0;
+    input.end = 0;
+    input.at_end = false;
+    input.read_failed = false;
+    input.error = 0;
+    input.line = 1;
+    input.cr_before = false;
+    input.offset = 0;
+    output_size = 0;
+}
+
+int freqresp_step(std::size_t max_values) {
+    if (run.over) {
+        return 0;
+    }
+    // Each value takes at least one byte of the text: no more can come than
+    // there are bytes left, which bounds the room asked for.
+    const std::size_t left = run.text.size - freqresp_consumed();
+    std::size_t count = max_values < left + 1 ? max_values : left + 1;
+    while (count > 0 && !reserve_output(count * value_room)) {
+        count /= 2;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const ReadResult read = read_number(input);
+        if (read.status == ReadStatus::end_of_input) {
+            end_run(0);
+            return 0;
+        }
+        if (read.status != ReadStatus::number) {
+            const MessageText message =
+                input_failure_message(read, input, run.last_number, input.error);
+            std::memcpy(run.error, message.bytes, message.size);
+            run.error[message.size] = '\0';
+            end_run(1);
+            return 0;
+        }
+        run.last_number = read.value;
+        const ResponseValues values = evaluate_response(coefficients, read.value);
+        add_line(values.num_mag_sq, run.exponent_digits);
+        add_line(values.den_mag_sq, run.exponent_digits);
+        add_line(values.gain, run.exponent_digits);
+    }
+    return 1;
+}
+
+const char* freqresp_output(void) {
+    return output_bytes == nullptr ? "" : output_bytes;
+}
+
+std::size_t freqresp_output_size(void) {
+    return output_size;
+}
+
+void freqresp_take_output(void) {
+    output_size = 0;
+}
+
+const char* freqresp_error(void) {
+    return run.error;
+}
+
+std::size_t freqresp_consumed(void) {
+    return static_cast<std::size_t>(input.offset) + input.pos;
+}
+
+int freqresp_status(void) {
+    return run.status;
+}

@@ -1,0 +1,54 @@
+#ifndef FREQRESP_PAGE_MODULE_H
+#define FREQRESP_PAGE_MODULE_H
+
+#include <stddef.h>
+
+// The program for a page: the console's reading, evaluation, formatting and
+// messages over a text held in memory, run in steps so that a page can show
+// progress and stop between them. For a text, the output is byte for byte
+// what the console program writes to standard output for that text on Linux
+// (LF line ends), and the error what it writes to standard error.
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// A buffer in the module's memory for a text of size bytes, valid until the
+// next call to freqresp_input; null when the memory cannot be had. The caller
+// copies the text there.
+char* freqresp_input(size_t size);
+
+// Starts a run over the text last written to freqresp_input's buffer, of size
+// bytes (at most the buffer's), exponents with at least 2 or 3 digits
+// (exponent_digits: 2, or 3 for any other value).
+void freqresp_start(size_t size, int exponent_digits);
+
+// Computes up to max_values more values of the run, appending their lines to
+// the output buffer; returns 1 while the text may hold more values, 0 when
+// the run is over (the text ended, or a failure stopped it).
+int freqresp_step(size_t max_values);
+
+// The output lines made since the last freqresp_take_output (or the start),
+// and their size; the buffer is emptied by the next call to
+// freqresp_take_output. The buffer holds at least the lines of max_values
+// values when max_values <= 4096; for more, a step may make fewer values.
+const char* freqresp_output(void);
+size_t freqresp_output_size(void);
+void freqresp_take_output(void);
+
+// The message of the failure that ended the run
+// ("freqresp: line 3: not a number: \"kHz\"\n"), or "" while none;
+// NUL-terminated.
+const char* freqresp_error(void);
+
+// Bytes of the text consumed so far (for a progress bar), and the exit status
+// the console would end with: 0 for a run that ended at the end of the text,
+// 1 after a failure.
+size_t freqresp_consumed(void);
+int freqresp_status(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // FREQRESP_PAGE_MODULE_H
