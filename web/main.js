@@ -12,6 +12,12 @@
     // below it, only once a run has taken SHOW_PROGRESS_MS.
     const BIG_INPUT = 1 << 20;
     const SHOW_PROGRESS_MS = 150;
+    // A text area or a block of text lays out every line it holds, at some
+    // microseconds a line: a text of more lines or characters than these is
+    // held out of view (and the output shown only through Copy and Download),
+    // so that a big paste does not hold up the page.
+    const SHOWN_LINES = 30000;
+    const SHOWN_CHARACTERS = 1 << 20;
     const CURVE_FROM = 0.01;
     const CURVE_TO = 100;
 
@@ -27,16 +33,51 @@
     const tableBody = $("table-body");
     const tableNote = $("table-note");
     const copyStatus = $("copy-status");
+    const bigInput = $("big-input");
+    const outputNote = $("output-note");
 
     let ready = false;
     let runId = 0;
     let run = null; // {id, text, chunks, started, timer}
     let result = {text: "", output: "", values: 0, error: ""};
     let curve = null; // {rows, minimum} from the worker
+    let showLong = false; // a long input is in view, as asked for
     const actions = ["copy", "download-txt", "download-csv"].map($);
 
     function setState(state) {
         document.body.dataset.state = state;
+    }
+
+    function lineCount(text, stop) {
+        let count = 1;
+        for (let at = text.indexOf("\n"); at >= 0 && count <= stop; at = text.indexOf("\n", at + 1)) {
+            count++;
+        }
+        return count;
+    }
+
+    function tooLongToShow(text) {
+        return text.length > SHOWN_CHARACTERS || lineCount(text, SHOWN_LINES) > SHOWN_LINES;
+    }
+
+    // A long text stays in the text area but out of view, with a note in its
+    // place; "Show the text" brings it back.
+    function holdInput() {
+        const text = input.value;
+        if (!tooLongToShow(text)) {
+            showLong = false;
+        }
+        const held = !showLong && tooLongToShow(text);
+        if (held) {
+            $("big-input-note").textContent =
+                "A long text: " + plural(lineCount(text, Infinity), "line", "lines") + ", " +
+                (new TextEncoder().encode(text).length / 1e6).toFixed(1) +
+                " MB. It is held out of view, as showing it would hold up the page for a while.";
+        }
+        if (held !== input.hidden) {
+            input.hidden = held;
+            bigInput.hidden = !held;
+        }
     }
 
     function plural(count, one, many) {
@@ -91,6 +132,7 @@
             return; // the run starts once the module is ready
         }
         const text = input.value;
+        holdInput();
         runId += 1;
         run = {id: runId, text, chunks: [], values: 0, started: performance.now(), timer: 0};
         setState("busy");
@@ -134,6 +176,13 @@
         result = {text: run.text, output: run.chunks.join(""), values: run.values, error};
         run = null;
         progressBox.hidden = true;
+        const held = tooLongToShow(result.output);
+        outputBox.hidden = held;
+        outputNote.hidden = !held;
+        outputNote.textContent = held
+            ? "The output, " + plural(3 * result.values, "line", "lines") + ", is too long to show here: " +
+              "Copy or Download it. The table shows its first values."
+            : "";
         outputBox.textContent = result.output;
         errorBox.textContent = result.error;
         const tokens = frequencyTexts(result.text, Math.min(result.values, TABLE_ROWS));
@@ -357,7 +406,31 @@
         copyStatus.textContent = "Copied " + plural(result.values, "value", "values") + ".";
     }
 
+    // A long paste goes into the text area's value, not through its editing,
+    // which would lay the text out first.
+    input.addEventListener("paste", (event) => {
+        const pasted = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+        if (!tooLongToShow(pasted)) {
+            return;
+        }
+        event.preventDefault();
+        input.setRangeText(pasted.replace(/\r\n?/g, "\n"), input.selectionStart, input.selectionEnd, "end");
+        compute();
+    });
     input.addEventListener("input", compute);
+    $("show-input").addEventListener("click", () => {
+        showLong = true;
+        input.hidden = false;
+        bigInput.hidden = true;
+        input.focus();
+    });
+    $("clear-input").addEventListener("click", () => {
+        input.value = "";
+        input.hidden = false;
+        bigInput.hidden = true;
+        input.focus();
+        compute();
+    });
     input.addEventListener("keydown", (event) => {
         if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
             event.preventDefault();
