@@ -1,5 +1,6 @@
 #include "page_module.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,8 +11,10 @@
 
 namespace {
 
-// The longest line: a number's 14 bytes and its line feed; a value makes three.
-constexpr std::size_t value_room = 3 * 15;
+// The longest line: a number's 14 bytes (see NumberText) and its line feed;
+// a value makes three.
+constexpr std::size_t line_room = 15;
+constexpr std::size_t value_room = 3 * line_room;
 // The lines of this many values always fit in the output buffer.
 constexpr std::size_t values_held = 4096;
 // The most bytes handed to the reader at once: what a read of a file into
@@ -56,15 +59,20 @@ long read_text(void* context, char* buffer, std::size_t size) {
     return static_cast<long>(count);
 }
 
-// Makes the output buffer hold room more bytes after what it holds; false
-// when the memory cannot be had (the buffer is then as before).
+// Makes the output buffer hold at least room more bytes after what it holds,
+// doubling its size as often as needed (so a long run grows it only a few
+// times); false when the memory cannot be had (the buffer is then as before).
 bool reserve_output(std::size_t room) {
     if (output_capacity - output_size >= room) {
         return true;
     }
+    if (room > SIZE_MAX - output_size) {
+        return false;
+    }
+    const std::size_t needed = output_size + room;
     std::size_t capacity = output_capacity == 0 ? values_held * value_room : output_capacity;
-    while (capacity - output_size < room) {
-        capacity *= 2;
+    while (capacity < needed) {
+        capacity = capacity > SIZE_MAX / 2 ? needed : 2 * capacity;
     }
     void* const grown = std::realloc(output_bytes, capacity);
     if (grown == nullptr) {
@@ -135,14 +143,15 @@ int freqresp_step(std::size_t max_values) {
     if (run.over) {
         return 0;
     }
-    // Each value takes at least one byte of the text: no more can come than
-    // there are bytes left, which bounds the room asked for.
-    const std::size_t left = run.text.size - freqresp_consumed();
-    std::size_t count = max_values < left + 1 ? max_values : left + 1;
-    while (count > 0 && !reserve_output(count * value_room)) {
-        count /= 2;
+    // Room for the lines of up to values_held values at once, as promised;
+    // beyond them the buffer grows as the lines come.
+    if (!reserve_output((max_values < values_held ? max_values : values_held) * value_room)) {
+        return 1;
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < max_values; ++i) {
+        if (!reserve_output(value_room)) {
+            return 1;  // no memory for more lines: the rest waits for a later step
+        }
         const ReadResult read = read_number(input);
         if (read.status == ReadStatus::end_of_input) {
             end_run(0);

@@ -31,7 +31,8 @@ int freqresp_step(size_t max_values);
 // The output lines made since the last freqresp_take_output (or the start),
 // and their size; the buffer is emptied by the next call to
 // freqresp_take_output. The buffer holds at least the lines of max_values
-// values when max_values <= 4096; for more, a step may make fewer values.
+// values when max_values <= 4096, and grows for more (a step makes fewer
+// values only when the memory for their lines cannot be had).
 const char* freqresp_output(void);
 size_t freqresp_output_size(void);
 void freqresp_take_output(void);

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32) && !defined(__wasi__)
 #include <chrono>
 #include <string>
 #include <thread>
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -46,7 +46,9 @@ TEST(Platform, SetsExtendedPrecisionAndRoundToNearest) {
 
 #endif
 
-#ifndef _WIN32
+// WASI has no pipe of its own and no threads: there the end-to-end tests
+// give the program non-blocking streams.
+#if !defined(_WIN32) && !defined(__wasi__)
 
 namespace {
 

@@ -66,7 +66,6 @@ u64 bits_of(double d) {
 }
 
 enum class Op { add, subtract, multiply, divide, root };
-constexpr Op binary_ops[] = {Op::add, Op::subtract, Op::multiply, Op::divide};
 constexpr const char* op_names[] = {"+", "-", "*", "/", "sqrt"};
 
 SoftExtended apply(Op op, SoftExtended a, SoftExtended b) {
@@ -425,6 +424,8 @@ TEST(SoftExtended, SpecialOperands) {
 }
 
 #if FREQRESP_X87_LONG_DOUBLE
+
+constexpr Op binary_ops[] = {Op::add, Op::subtract, Op::multiply, Op::divide};
 
 long double to_x87(SoftExtended x) {
     return make_extended(x.negative, static_cast<unsigned>(x.biased_exponent), x.significand);

@@ -30,6 +30,8 @@ WINDOWS = NEWLINE == b"\r\n"  # a Windows build, run through an emulator
 
 
 UNDER_WINE = any(os.path.basename(word).startswith("wine") for word in EMULATOR)
+# A WASI build, run by Node.js: a process that ignores SIGPIPE.
+UNDER_NODE = any(os.path.basename(word) == "wasi-run" for word in EMULATOR)
 
 
 def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
@@ -274,8 +276,9 @@ class Streams(unittest.TestCase):
             p.stdin.close()
         except BrokenPipeError:
             pass
-        if WINDOWS:
-            # No signal there: the write fails, and the message says why.
+        if WINDOWS or UNDER_NODE:
+            # No signal there (Node.js ignores SIGPIPE, for the WASI program
+            # it runs too): the write fails, and the message says why.
             self.assertEqual(code, 1)
             self.assertEqual(errors.replace(b"\r\n", b"\n"),
                              b"freqresp: cannot write output: Broken pipe\n")
@@ -470,7 +473,9 @@ class Faults(unittest.TestCase):
 
 
 class ReadErrors(unittest.TestCase):
-    @unittest.skipIf(EMULATOR, "a directory as standard input is a POSIX case")
+    # Node.js gives a WASI program a directory as standard input without the
+    # right to read it: the read fails with EBADF rather than EISDIR.
+    @unittest.skipIf(EMULATOR and not UNDER_NODE, "a directory as standard input is a POSIX case")
     def test_unreadable_input(self):
         directory = os.open("/", os.O_RDONLY)
         try:

@@ -1,0 +1,319 @@
+// The page module under Node.js against the console program: for the same
+// text, the module's output must be the program's standard output byte for
+// byte, its error the program's standard error, and its status the program's
+// exit status, however the text is handed over and stepped through.
+//
+//   node module_test.mjs MODULE.wasm EXAMPLES_DIR REFERENCE_COMMAND...
+//
+// REFERENCE_COMMAND runs the console program (a native x87 build, or the
+// WASI build through its launcher); it reads the text from a file as its
+// standard input, so that it reads it in the same pieces as the module.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [modulePath, examplesDir, ...reference] = process.argv.slice(2);
+if (!modulePath || !examplesDir || reference.length === 0) {
+    console.error('usage: node module_test.mjs MODULE.wasm EXAMPLES_DIR REFERENCE_COMMAND...');
+    process.exit(2);
+}
+
+let failures = 0;
+function check(ok, what, detail = '') {
+    if (ok) {
+        console.log(`ok - ${what}`);
+    } else {
+        failures += 1;
+        console.log(`not ok - ${what}${detail ? `\n  ${detail}` : ''}`);
+    }
+}
+
+// The first difference of two byte strings, for a failure's report.
+function firstDifference(got, want) {
+    const n = Math.min(got.length, want.length);
+    let i = 0;
+    while (i < n && got[i] === want[i]) {
+        i += 1;
+    }
+    const start = Math.max(0, got.lastIndexOf(10, i - 1) + 1);
+    return `sizes ${got.length} and ${want.length}, first difference at byte ${i}: ` +
+           `${JSON.stringify(got.subarray(start, i + 20).toString('latin1'))} against ` +
+           `${JSON.stringify(want.subarray(start, i + 20).toString('latin1'))}`;
+}
+
+function checkBytes(got, want, what) {
+    const same = Buffer.compare(got, want) === 0;
+    check(same, what, same ? '' : firstDifference(got, want));
+}
+
+// ---- The module, with every import a function that must never be called:
+// the page gives it nothing of a system.
+
+const wasm = new WebAssembly.Module(fs.readFileSync(modulePath));
+const calledImports = [];
+const imports = {};
+for (const { module, name, kind } of WebAssembly.Module.imports(wasm)) {
+    if (kind === 'function') {
+        (imports[module] ??= {})[name] = () => {
+            calledImports.push(`${module}.${name}`);
+            throw new Error(`the module called its import ${module}.${name}`);
+        };
+    }
+}
+const importNames = WebAssembly.Module.imports(wasm).map((i) => `${i.module}.${i.name}`);
+console.log(`# imports: ${importNames.join(' ') || 'none'}`);
+// Those a page can stub without a system: writes and exits the module never
+// makes, and an empty environment.
+const stubbable = new Set(['fd_write', 'fd_seek', 'fd_close', 'proc_exit', 'environ_get',
+                           'environ_sizes_get']);
+check(WebAssembly.Module.imports(wasm).every(
+          (i) => i.kind === 'function' && i.module === 'wasi_snapshot_preview1' &&
+                 stubbable.has(i.name)),
+      'the module imports nothing but trivial stubs', importNames.join(' '));
+const exported = new Set(WebAssembly.Module.exports(wasm).map((e) => e.name));
+const interfaceNames = ['memory', '_initialize', 'freqresp_input', 'freqresp_start',
+                        'freqresp_step', 'freqresp_output', 'freqresp_output_size',
+                        'freqresp_take_output', 'freqresp_error', 'freqresp_consumed',
+                        'freqresp_status'];
+check(interfaceNames.every((name) => exported.has(name)), 'the module exports its interface',
+      interfaceNames.filter((name) => !exported.has(name)).join(' '));
+
+const m = new WebAssembly.Instance(wasm, imports).exports;
+m._initialize();
+
+function bytesAt(pointer, size) {
+    return Buffer.from(new Uint8Array(m.memory.buffer, pointer, size));
+}
+
+function errorText() {
+    const memory = new Uint8Array(m.memory.buffer);
+    const start = m.freqresp_error();
+    let end = start;
+    while (memory[end] !== 0) {
+        end += 1;
+    }
+    return Buffer.from(memory.subarray(start, end));
+}
+
+// One run over text: steps gives each step's max_values, take whether the
+// output is taken after that step (it is always taken at the end).
+function runModule(text, digits = 3, steps = () => 4096, take = () => true) {
+    const pointer = m.freqresp_input(text.length);
+    if (pointer === 0) {
+        throw new Error(`no memory for a text of ${text.length} bytes`);
+    }
+    new Uint8Array(m.memory.buffer, pointer, text.length).set(text);
+    m.freqresp_start(text.length, digits);
+    const pieces = [];
+    let consumed = 0;
+    let monotonic = true;
+    for (let step = 0;; step += 1) {
+        const more = m.freqresp_step(steps(step));
+        const now = Number(m.freqresp_consumed());
+        monotonic &&= now >= consumed && now <= text.length;
+        consumed = now;
+        if (!more || take(step)) {
+            pieces.push(bytesAt(m.freqresp_output(), m.freqresp_output_size()));
+            m.freqresp_take_output();
+        }
+        if (!more) {
+            break;
+        }
+    }
+    return { out: Buffer.concat(pieces), err: errorText(), status: m.freqresp_status(),
+             consumed, monotonic };
+}
+
+// ---- The console program on the same text, read from a file.
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'freqresp-module-'));
+function runConsole(text, env = {}) {
+    const file = path.join(scratch, 'input');
+    fs.writeFileSync(file, text);
+    const fd = fs.openSync(file, 'r');
+    const fullEnv = { ...process.env, ...env };
+    if (!('PRINTF_EXPONENT_DIGITS' in env)) {
+        delete fullEnv.PRINTF_EXPONENT_DIGITS;
+    }
+    const r = spawnSync(reference[0], reference.slice(1),
+                        { stdio: [fd, 'pipe', 'pipe'], env: fullEnv,
+                          maxBuffer: 1 << 30 });
+    fs.closeSync(fd);
+    if (r.error) {
+        throw r.error;
+    }
+    return { out: r.stdout, err: r.stderr, status: r.status };
+}
+
+// ---- The texts: the example sweep, and random frequencies of every
+// magnitude and written form, between every kind of white space.
+
+// A small seeded generator (mulberry32), so every run sees the same text.
+function generator(seed) {
+    let a = seed >>> 0;
+    const next = () => {
+        a = (a + 0x6d2b79f5) >>> 0;
+        let t = a;
+        t = Math.imul(t ^ (t >>> 15), t | 1);
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    return {
+        random: next,
+        below: (n) => Math.floor(next() * n),
+        uniform: (a0, b0) => a0 + (b0 - a0) * next(),
+        choice: (list) => list[Math.floor(next() * list.length)],
+    };
+}
+
+const edges = ['0', '-0', '+0.000', '0e0', '1e-400', '4.9406564584124654e-324',
+               '2.2250738585072014e-308', '1.7976931348623157e308', '-1.7976931348623157e+308',
+               '0.9168', '.5', '5.', '000123', '1E-2'];
+
+function randomNumber(rng) {
+    const digits = (count) => Array.from({ length: count }, () => rng.below(10)).join('');
+    switch (rng.below(7)) {
+        case 0:
+            return String(rng.uniform(0, 5));
+        case 1:
+            return (10 ** rng.uniform(-320, 308)).toExponential(rng.below(20));
+        case 2:
+            return digits(1 + rng.below(24));
+        case 3:
+            return (rng.random() < 0.5 ? '-' : '+') +
+                   (10 ** rng.uniform(-6, 12)).toFixed(rng.below(8));
+        case 4: {
+            const mantissa = digits(1 + rng.below(59));
+            const point = rng.below(mantissa.length + 1);
+            return `${mantissa.slice(0, point)}.${mantissa.slice(point)}` +
+                   `${rng.choice(['e', 'E'])}${rng.below(630) - 330}`;
+        }
+        case 5:
+            return String(rng.choice([0.9168, 0.9384, 1.0, 1e-300, 1.7976931348623157e308]) *
+                          rng.uniform(0.999, 1.001));
+        default:
+            return rng.choice(edges);
+    }
+}
+
+const rng = generator(20261220);
+const numbers = [];
+while (numbers.length < 20000) {
+    const text = randomNumber(rng);
+    if (Number.isFinite(Number(text))) {
+        numbers.push(text);
+    }
+}
+const separators = [' ', '\n', '\t', '\r\n', '\r', '\v', '\f', '  \n\t'];
+const randomText = Buffer.from(
+    numbers.map((n) => n + rng.choice(separators)).join(''), 'latin1');
+const sweep = fs.readFileSync(path.join(examplesDir, 'sweep.txt'));
+
+// ---- Whole texts: the same bytes, however the run is stepped.
+
+for (const [name, text] of [['the example sweep', sweep], ['20000 random values', randomText]]) {
+    const want = runConsole(text);
+    check(want.status === 0 && want.err.length === 0, `${name}: the console reads it all`);
+    const stepping = [
+        ['4096 values a step', () => 4096, () => true],
+        ['one value a step', () => 1, () => true],
+        ['steps of 1 to 6000 values, the output taken now and then',
+         (() => { const r = generator(7); return () => 1 + r.below(6000); })(),
+         (() => { const r = generator(8); return () => r.random() < 0.3; })()],
+        ['the whole text in one step', () => 1e9, () => true],
+    ];
+    for (const [how, steps, take] of stepping) {
+        const got = runModule(text, 3, steps, take);
+        checkBytes(got.out, want.out, `${name}, ${how}: the console's output`);
+        check(got.status === 0 && got.err.length === 0 && got.consumed === text.length &&
+                  got.monotonic,
+              `${name}, ${how}: no error, status 0, all ${text.length} bytes consumed`,
+              `status ${got.status}, error ${got.err}, consumed ${got.consumed}`);
+    }
+    for (const digits of [2, 3]) {
+        const env = digits === 2 ? { PRINTF_EXPONENT_DIGITS: '2' } : {};
+        const wantDigits = digits === 2 ? runConsole(text, env) : want;
+        checkBytes(runModule(text, digits).out, wantDigits.out,
+                   `${name}: exponent_digits ${digits} as the console with ` +
+                   (digits === 2 ? 'PRINTF_EXPONENT_DIGITS=2' : 'no setting'));
+    }
+    checkBytes(runModule(text, 7).out, want.out, `${name}: exponent_digits 7 gives 3 digits`);
+}
+
+// ---- One number per run: each number's lines are those it has in the
+// whole text.
+{
+    const want = runConsole(randomText);
+    const pieces = [];
+    let clean = true;
+    for (const n of numbers) {
+        const got = runModule(Buffer.from(n, 'latin1'));
+        clean &&= got.status === 0 && got.err.length === 0;
+        pieces.push(got.out);
+    }
+    checkBytes(Buffer.concat(pieces), want.out, '20000 random values, one run per number');
+    check(clean, '20000 random values, one run per number: no error, status 0');
+}
+
+// ---- Failures: the console's message, the lines before it, its status.
+
+const utf16le = (s) => Buffer.from(s, 'utf16le');
+const utf16be = (s) => Buffer.from(s, 'utf16le').swap16();
+const pad = (count, text) => Buffer.concat([Buffer.alloc(count, ' '), Buffer.from(text)]);
+const failuresTable = [
+    ['a word', Buffer.from('1 2\nkHz')],
+    ['a unit after a number', Buffer.from('1\n2\n1.5kHz\n')],
+    ['1e400', Buffer.from('1e400')],
+    ['-1e400 on line 3', Buffer.from('5\n\n-1e400')],
+    ['a UTF-8 byte-order mark', Buffer.from('\xef\xbb\xbf1\n2\n', 'latin1')],
+    ['UTF-16 with its byte-order mark', Buffer.concat([Buffer.from([0xff, 0xfe]),
+                                                       utf16le('1\r\n2\r\n')])],
+    ['UTF-16, big-endian', utf16be('1\n')],
+    ['UTF-16, little-endian', utf16le('12\n')],
+    ['a lone -', Buffer.from('-')],
+    ['a lone - after two numbers', Buffer.from('1\n2\n-')],
+    ['a cut long token', Buffer.from('z'.repeat(100))],
+    ['a cut long number', Buffer.from(`1e4${'0'.repeat(40)}`)],
+    ['a long number across reads', Buffer.from(`1${'0'.repeat(100000)}`)],
+    ['a decimal comma', Buffer.from('1,5')],
+    ['a comma after the last number', Buffer.from('1 2 3,')],
+    ['a NUL byte', Buffer.from('7 \x00 8', 'latin1')],
+    ['control bytes', Buffer.from('\xff\x1b[2J', 'latin1')],
+    ['a word after 5000 lines', Buffer.from(`${'0.5\r\n'.repeat(5000)}abc`)],
+    // A comma at each side of the first and second read's end: the message
+    // looks at the byte before it only while the reader still holds it.
+    ...[16366, 16367, 16368, 16369, 32735, 32736, 32737].map((at) =>
+        [`a decimal comma at byte ${at}`, pad(at - 1, '1,5')]),
+    ...[16367, 16368, 32736].map((at) => [`a word at byte ${at}`, pad(at, 'kHz')]),
+];
+for (const [name, text] of failuresTable) {
+    const want = runConsole(text);
+    for (const [how, steps] of [['whole', () => 4096], ['one value a step', () => 1]]) {
+        const got = runModule(text, 3, steps);
+        const same = Buffer.compare(got.err, want.err) === 0 && got.status === want.status &&
+                     Buffer.compare(got.out, want.out) === 0;
+        check(same && want.status === 1 && want.err.length > 0,
+              `${name} (${how}): ${JSON.stringify(want.err.toString('latin1'))}`,
+              `module: status ${got.status}, ${JSON.stringify(got.err.toString('latin1'))}, ` +
+              `${got.out.length} output bytes; console: status ${want.status}, ` +
+              `${want.out.length} output bytes`);
+    }
+}
+
+// ---- Between runs: a new run forgets the last one's failure and output.
+{
+    runModule(Buffer.from('1 abc'));
+    const next = runModule(Buffer.from('2'));
+    checkBytes(next.out, runConsole(Buffer.from('2')).out, 'a run after a failure');
+    check(next.status === 0 && next.err.length === 0, 'a run after a failure: no error');
+    const empty = runModule(Buffer.alloc(0));
+    check(empty.out.length === 0 && empty.status === 0 && empty.err.length === 0,
+          'an empty text: no output, no error');
+}
+
+check(calledImports.length === 0, 'the module called none of its imports',
+      calledImports.join(' '));
+fs.rmSync(scratch, { recursive: true, force: true });
+console.log(failures === 0 ? '# all passed' : `# ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
