@@ -172,7 +172,11 @@
 
     function finish(error) {
         clearTimeout(run.timer);
-        const seconds = (performance.now() - run.started) / 1000;
+        const now = performance.now();
+        const seconds = (now - run.started) / 1000;
+        // For timing from outside (bench/page_speed.py): the run up to its
+        // result's arrival, before the page shows it.
+        performance.measure("freqresp run", {start: run.started, end: now});
         result = {text: run.text, output: run.chunks.join(""), values: run.values, error};
         run = null;
         progressBox.hidden = true;
@@ -414,6 +418,9 @@
             return;
         }
         event.preventDefault();
+        // Out of view first: a text area in view takes longer to take a text.
+        input.hidden = true;
+        bigInput.hidden = false;
         input.setRangeText(pasted.replace(/\r\n?/g, "\n"), input.selectionStart, input.selectionEnd, "end");
         compute();
     });

@@ -368,17 +368,20 @@ class PageCases:
         self.assert_shows("")
 
     def test_cancel(self):
-        # Cancel is pressed from inside the page at the first progress shown,
+        # Cancel is pressed from inside the page as soon as the first progress
+        # is shown (an observer runs before the page takes its next message),
         # so that it comes while the run is busy however loaded the machine is.
         self.driver.execute_script(
             "const input = document.getElementById('input');"
-            "const watch = setInterval(() => {"
-            "  if (document.getElementById('progress').value > 0) {"
-            "    clearInterval(watch);"
+            "const status = document.getElementById('status');"
+            "const watch = new MutationObserver(() => {"
+            "  if (status.textContent.endsWith('so far')) {"
+            "    watch.disconnect();"
             "    document.getElementById('cancel').click();"
             "  }"
-            "}, 5);"
-            "input.value = Array(5000000).fill('1.5').join('\\n');"
+            "});"
+            "watch.observe(status, {childList: true, characterData: true, subtree: true});"
+            "input.value = Array(2000000).fill('1.5').join('\\n');"
             "input.dispatchEvent(new Event('input', {bubbles: true}));")
         self.wait_for(lambda: self.state() == "cancelled", 60, "not cancelled")
         self.assertRegex(self.text_of("status"), r"^Cancelled after [0-9,]+ values\.$")
