@@ -361,7 +361,8 @@
 
         const outside = tokens.length - shown;
         $("curve-caption").textContent =
-            "Gain of the divider, " + CURVE_FROM + " to " + CURVE_TO + " kHz" +
+            "Gain of the divider, " + CURVE_FROM + " to " + CURVE_TO + " kHz; minimum " + lowGain + " at " +
+            lowF + " kHz (" + lowDb.toFixed(2) + " dB)" +
             (tokens.length === 0 ? "." : "; dots: " + plural(shown, "entered frequency", "entered frequencies") +
              (outside > 0 ? " (" + outside.toLocaleString("en") + " outside the axis)" : "") +
              (result.values > tokens.length ? ", of the first " + tokens.length.toLocaleString("en") : "") + ".");
