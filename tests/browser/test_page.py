@@ -128,6 +128,11 @@ def start_chromium(profile, downloads):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses root
+    shm = os.statvfs("/dev/shm") if os.path.isdir("/dev/shm") else None
+    if shm is not None and shm.f_frsize * shm.f_blocks < 1 << 30:
+        # A container's small /dev/shm (64 MB by default) is too small for
+        # the big paste's pages; Chromium then keeps them in /tmp.
+        options.add_argument("--disable-dev-shm-usage")
     options.add_experimental_option("prefs", {
         "download.default_directory": downloads,
         "download.prompt_for_download": False,
