@@ -153,12 +153,22 @@
             compute();
             return;
         }
-        if (message.kind === "failed") {
+        if (message.kind === "failed" && message.id === null) {
             fail(message.message);
             return;
         }
         if (run === null || message.id !== run.id) {
             return; // a run already given up
+        }
+        if (message.kind === "failed") {
+            // Not the console's failure (that is a message in #error): the
+            // page itself could not go on, for want of memory say.
+            clearTimeout(run.timer);
+            run = null;
+            progressBox.hidden = true;
+            status.textContent = "The page could not compute this text: " + message.message;
+            setState("failed");
+            return;
         }
         run.chunks.push(message.output);
         run.values = message.values;

@@ -5,7 +5,8 @@
 //               {kind: "run", id, text, digits}  a new run; any run before it ends
 //               {kind: "cancel", id}             ends that run
 // Messages out: {kind: "ready", curve}           the module is up; the gain curve
-//               {kind: "failed", message}        the module could not be started
+//               {kind: "failed", id, message}    the module could not be started (no
+//                                                id), or could not go on with run id
 //               {kind: "progress", id, output, values, consumed, size}
 //               {kind: "done", id, output, values, error, status}
 // output is the text of the lines made since the message before, so the
@@ -213,6 +214,19 @@ function slice() {
     if (run === null) {
         return;
     }
+    try {
+        runSlice(run);
+    } catch (error) {
+        current = null;
+        self.postMessage({kind: "failed", id: run.id, message: describe(error)});
+    }
+}
+
+function describe(error) {
+    return String(error && error.message ? error.message : error);
+}
+
+function runSlice(run) {
     const deadline = performance.now() + SLICE_MS;
     let more;
     do {
@@ -272,8 +286,14 @@ self.onmessage = async (event) => {
             }
             self.postMessage({kind: "ready", curve: curve(0.01, 100, 400)});
         } else if (message.kind === "run") {
-            const size = start(message.text, message.digits);
-            current = {id: message.id, size, values: 0, chunks: []};
+            current = null;
+            try {
+                const size = start(message.text, message.digits);
+                current = {id: message.id, size, values: 0, chunks: []};
+            } catch (error) {
+                self.postMessage({kind: "failed", id: message.id, message: describe(error)});
+                return;
+            }
             slice();
         } else if (message.kind === "cancel") {
             if (current !== null && current.id === message.id) {
@@ -282,6 +302,6 @@ self.onmessage = async (event) => {
         }
     } catch (error) {
         current = null;
-        self.postMessage({kind: "failed", message: String(error && error.message ? error.message : error)});
+        self.postMessage({kind: "failed", id: null, message: describe(error)});
     }
 };
