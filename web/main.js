@@ -198,6 +198,7 @@
               "Copy or Download it. The table shows its first values."
             : "";
         outputBox.textContent = result.output;
+        copyStatus.textContent = "";
         errorBox.textContent = result.error;
         const tokens = frequencyTexts(result.text, Math.min(result.values, TABLE_ROWS));
         showTable(tokens);

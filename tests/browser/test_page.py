@@ -306,6 +306,17 @@ class PageCases:
         lines = out.split("\n")
         self.assertEqual(rows[1:], [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split())])
 
+    def test_copy(self):
+        self.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                    {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        text = self.enter(random_text(random.Random(9), 300))
+        self.driver.find_element(By.ID, "copy").click()
+        self.wait_for(lambda: self.text_of("copy-status") == "Copied 300 values.", 10, "not copied")
+        copied = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.clipboard.readText().then(done, error => done('no clipboard: ' + error))")
+        self.assertEqual(copied, native(text)[0])
+
     def test_curve_labels_the_minimum(self):
         loader = importlib.machinery.SourceFileLoader("plot_response", PLOT)
         spec = importlib.util.spec_from_loader("plot_response", loader)
