@@ -112,13 +112,24 @@
         return bytes.buffer;
     }
 
-    const worker = makeWorker();
-    worker.onmessage = (event) => receive(event.data);
-    worker.onerror = (event) => fail(event.message || "the worker stopped");
-
+    // The served form needs a server: from file:// it may fetch nothing.
     function fail(message) {
-        status.textContent = "The program could not be started: " + message;
+        status.textContent =
+            "The program could not be started: " + String(message).replace(/\.$/, "") +
+            ($("module-base64") === null && location.protocol === "file:"
+                ? ". Opened from disk, this page needs its single-file form, freqresp.html;" +
+                  " this folder's form needs a web server (python3 -m http.server)."
+                : "");
         progressBox.hidden = true;
+    }
+
+    let worker = null;
+    try {
+        worker = makeWorker();
+        worker.onmessage = (event) => receive(event.data);
+        worker.onerror = (event) => fail(event.message || "the worker stopped");
+    } catch (error) {
+        fail(error.message);
     }
 
     // A new run over the text area's text; any run before it is dropped.
@@ -470,7 +481,9 @@
         button.disabled = true;
     }
 
-    moduleBytes()
-        .then((bytes) => worker.postMessage({kind: "module", bytes}, [bytes]))
-        .catch((error) => fail(error.message));
+    if (worker !== null) {
+        moduleBytes()
+            .then((bytes) => worker.postMessage({kind: "module", bytes}, [bytes]))
+            .catch((error) => fail(error.message));
+    }
 })();

@@ -429,12 +429,28 @@ class Served(PageCases, unittest.TestCase):
         return "http://127.0.0.1:%d/index.html" % cls.server.server_port
 
     @classmethod
+    def page_url_again(cls):
+        return "http://127.0.0.1:%d/index.html" % cls.server.server_port
+
+    @classmethod
     def tearDownClass(cls):
         super().tearDownClass()
         cls.server.shutdown()
 
     def test_fetches_only_its_own_files(self):
         self.assertTrue(set(self.asked) <= SERVED_FILES, self.asked)
+
+    def test_served_form_from_disk_says_what_to_open(self):
+        try:
+            self.driver.get("file://" + os.path.abspath(os.path.join(PAGE_DIR, "index.html")))
+            self.wait_for(lambda: "could not be started" in self.text_of("status"), 20,
+                          "no word on why the page cannot start")
+            self.assertIn("freqresp.html", self.text_of("status"))
+            self.assertEqual(self.state(), "loading")
+            self.driver.get_log("browser")  # the refused worker, as expected
+        finally:
+            self.driver.get(self.page_url_again())
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
 
     def test_screenshot(self):
         path = os.environ.get("FREQRESP_SCREENSHOT")
