@@ -12,10 +12,10 @@
     // below it, only once a run has taken SHOW_PROGRESS_MS.
     const BIG_INPUT = 1 << 20;
     const SHOW_PROGRESS_MS = 150;
-    // A text area or a block of text lays out every line it holds, at some
-    // microseconds a line: a text of more lines or characters than these is
-    // held out of view (and the output shown only through Copy and Download),
-    // so that a big paste does not hold up the page.
+    // A text area or a block of text lays out every line it holds, and for
+    // hundreds of thousands of lines that holds up the page: a text of more
+    // lines or characters than these is held out of view (the output then
+    // given only through Copy and Download).
     const SHOWN_LINES = 30000;
     const SHOWN_CHARACTERS = 1 << 20;
     const CURVE_FROM = 0.01;
