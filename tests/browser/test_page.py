@@ -384,27 +384,31 @@ class PageCases:
         self.assert_shows("")
 
     def test_cancel(self):
-        # Cancel is pressed from inside the page as soon as the first progress
-        # is shown (an observer runs before the page takes its next message),
-        # so that it comes while the run is busy however loaded the machine is.
-        self.driver.execute_script(
-            "const input = document.getElementById('input');"
-            "const status = document.getElementById('status');"
-            "const watch = new MutationObserver(() => {"
-            "  if (status.textContent.endsWith('so far')) {"
-            "    watch.disconnect();"
-            "    document.getElementById('cancel').click();"
-            "  }"
-            "});"
-            "watch.observe(status, {childList: true, characterData: true, subtree: true});"
-            "input.value = Array(2000000).fill('1.5').join('\\n');"
-            "input.dispatchEvent(new Event('input', {bubbles: true}));")
-        self.wait_for(lambda: self.state() == "cancelled", 60, "not cancelled")
-        self.assertRegex(self.text_of("status"), r"^Cancelled after [0-9,]+ values\.$")
-        time.sleep(0.5)  # a worker still running would still be sending
-        self.assertEqual(self.state(), "cancelled")
-        text = self.enter("2")
-        self.assert_shows(text)
+        # Cancel is pressed (or Escape) from inside the page as soon as the
+        # first progress is shown (an observer runs before the page takes its
+        # next message), so that it comes while the run is busy however loaded
+        # the machine is.
+        for press in ["document.getElementById('cancel').click()",
+                      "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'}))"]:
+            with self.subTest(press=press):
+                self.driver.execute_script(
+                    "const input = document.getElementById('input');"
+                    "const status = document.getElementById('status');"
+                    "const watch = new MutationObserver(() => {"
+                    "  if (status.textContent.endsWith('so far')) {"
+                    "    watch.disconnect();"
+                    "    " + press + ";"
+                    "  }"
+                    "});"
+                    "watch.observe(status, {childList: true, characterData: true, subtree: true});"
+                    "input.value = Array(2000000).fill('1.5').join('\\n');"
+                    "input.dispatchEvent(new Event('input', {bubbles: true}));")
+                self.wait_for(lambda: self.state() == "cancelled", 60, "not cancelled")
+                self.assertRegex(self.text_of("status"), r"^Cancelled after [0-9,]+ values\.$")
+                time.sleep(0.5)  # a worker still running would still be sending
+                self.assertEqual(self.state(), "cancelled")
+                text = self.enter("2")
+                self.assert_shows(text)
 
     def test_labels_and_phone_width(self):
         unlabelled = self.driver.execute_script(
