@@ -11,6 +11,39 @@ set(FREQRESP_MAINTAINER "The freqresp developers <freqresp@example.org>"
 
 install(TARGETS freqresp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The single-file page, made by the WebAssembly build (the wasi preset): in
+# share/freqresp on Linux, beside the program's folder in the Windows zip.
+# FREQRESP_PAGE_FILE is the page installed, or empty for none.
+set(FREQRESP_PAGE "" CACHE FILEPATH
+    "The single-file page to install (default: build/wasi/freqresp.html where it has been built)")
+set(FREQRESP_PAGE_FILE "${FREQRESP_PAGE}")
+if(FREQRESP_PAGE_FILE STREQUAL "" AND EXISTS ${PROJECT_SOURCE_DIR}/build/wasi/freqresp.html)
+    set(FREQRESP_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/wasi/freqresp.html)
+endif()
+if(NOT FREQRESP_PAGE_FILE STREQUAL "")
+    if(NOT EXISTS "${FREQRESP_PAGE_FILE}")
+        message(FATAL_ERROR "FREQRESP_PAGE: no page at ${FREQRESP_PAGE_FILE} "
+                            "(cmake --preset wasi && cmake --build --preset wasi makes it)")
+    endif()
+    message(STATUS "The packages carry the page ${FREQRESP_PAGE_FILE}")
+    if(WIN32)
+        install(FILES ${FREQRESP_PAGE_FILE} DESTINATION . RENAME freqresp.html)
+    else()
+        install(FILES ${FREQRESP_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/freqresp
+                RENAME freqresp.html)
+        # lintian takes any .html outside the documentation folder for
+        # documentation; this one is the program for a browser, and stays
+        # where the package's documentation (which systems may leave out)
+        # is not.
+        set(overrides ${CMAKE_CURRENT_BINARY_DIR}/lintian/freqresp)
+        file(CONFIGURE OUTPUT ${overrides} @ONLY CONTENT
+"# The page is the program itself, for a browser, not documentation.
+freqresp: package-contains-documentation-outside-usr-share-doc [usr/share/freqresp/freqresp.html]
+")
+        install(FILES ${overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+    endif()
+endif()
+
 if(WIN32)
     install(FILES README.md DESTINATION .)
     install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)

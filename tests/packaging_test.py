@@ -8,6 +8,9 @@ manual page, the copyright file and the changelog, the program stripped of
 
 FREQRESP_EMULATOR, when set, is the command that runs the build's programs
 (for a cross build), e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu".
+FREQRESP_PAGE, when set, is the single-file page the build installs: the
+installation and the package must hold it, unchanged (share/freqresp on Linux,
+the zip's top folder on Windows).
 """
 import gzip
 import os
@@ -23,6 +26,11 @@ source, build, platform = sys.argv[1], sys.argv[2], sys.argv[3]
 EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
 with open(os.path.join(source, "LICENSE"), "rb") as f:
     LICENSE = f.read()
+PAGE = None
+if os.environ.get("FREQRESP_PAGE"):
+    with open(os.environ["FREQRESP_PAGE"], "rb") as f:
+        PAGE = f.read()
+PAGE_PATH = "freqresp.html" if platform == "windows" else "share/freqresp/freqresp.html"
 
 
 def check(condition, message):
@@ -93,6 +101,15 @@ def check_elf(program):
           "%s is not linked with -z now:\n%s" % (program, headers))
 
 
+def check_page(path):
+    """The page as built: one file that holds its module and fetches nothing."""
+    with open(path, "rb") as f:
+        page = f.read()
+    check(page == PAGE, "%s differs from %s" % (path, os.environ["FREQRESP_PAGE"]))
+    check(b'id="module-base64"' in page and b"default-src 'none'" in page,
+          "%s is not the single-file page" % path)
+
+
 def run(program, data):
     return subprocess.run(EMULATOR + [program], input=data, capture_output=True).stdout
 
@@ -116,6 +133,8 @@ with tempfile.TemporaryDirectory() as tmp:
         docs = os.path.join(prefix, "share", "doc", "freqresp")
         check_copyright(os.path.join(docs, "copyright"))
         check(os.path.isfile(os.path.join(docs, "changelog.gz")), "no share/doc/freqresp/changelog.gz")
+    if PAGE is not None:
+        check_page(os.path.join(prefix, PAGE_PATH))
 
     packages = os.path.join(tmp, "packages")
     subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", packages],
@@ -139,6 +158,8 @@ with tempfile.TemporaryDirectory() as tmp:
         root = os.path.join(tmp, "unpacked")
         archive.extractall(root)
         check(os.listdir(root) == [folder], "the zip unpacks to %s" % os.listdir(root))
+        if PAGE is not None:
+            check_page(os.path.join(root, folder, PAGE_PATH))
         program = os.path.join(root, folder, "bin", "freqresp.exe")
         check(run(program, b"0") == b"39648.8\r\n255348\r\n0.394047\r\n", "packaged program")
     else:
@@ -152,6 +173,8 @@ with tempfile.TemporaryDirectory() as tmp:
         program = os.path.join(root, "usr", "bin", "freqresp")
         check(run(program, b"0") == b"39648.8\n255348\n0.394047\n", "packaged program")
         check_elf(program)
+        if PAGE is not None:
+            check_page(os.path.join(root, "usr", PAGE_PATH))
         check_manual_page(os.path.join(root, "usr", "share", "man", "man1", "freqresp.1.gz"))
         docs = os.path.join(root, "usr", "share", "doc", "freqresp")
         check_copyright(os.path.join(docs, "copyright"))
@@ -163,4 +186,4 @@ with tempfile.TemporaryDirectory() as tmp:
         check("@localhost" not in fields, "maintainer: " + fields)
         check(len(fields.split("\nDescription: ", 1)[1].splitlines()) > 2,
               "no extended description: " + fields)
-    print("packaging: %s ok" % made[0])
+    print("packaging: %s ok%s" % (made[0], "" if PAGE is None else ", with the page"))
