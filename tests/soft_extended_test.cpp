@@ -514,6 +514,21 @@ TEST_F(SoftExtendedX87, OperationsOnHardCases) {
     }
 }
 
+// Two NaNs with the same significand and any signs: the unit gives the
+// positive one, whichever operand it is.
+TEST_F(SoftExtendedX87, NaNsOfTheSameSignificand) {
+    const u64 quiet = top | (u64{1} << 62);
+    for (const u64 significand : {quiet, quiet | 1, quiet | 0x123456789, top | 1, top | 0xFFFF}) {
+        for (const Op op : binary_ops) {
+            for (int signs = 0; signs < 4; ++signs) {
+                const SoftExtended a = make((signs & 1) != 0, 0x7FFF, significand);
+                const SoftExtended b = make((signs & 2) != 0, 0x7FFF, significand);
+                EXPECT_TRUE(agrees_with_x87(op, a, b));
+            }
+        }
+    }
+}
+
 // The hard-case generator must hit what it is for, or the test above proves
 // little: ties at the 64th bit, carries to a power of two, exact quotients
 // and roots.
