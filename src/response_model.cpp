@@ -66,8 +66,9 @@ ResponseCoefficients make_coefficients_in() {
     return c;
 }
 
+// The model's steps in the type X, with X's own operations.
 template <typename X>
-ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz) {
+ResponseValuesOf<X> evaluate_steps(ResponseCoefficients coefficients, double frequency_khz) {
     const auto w = [](double x) { return widen<X>(x); };
     const X f = w(frequency_khz);
     // w = ((f + f) * pi) * 1000, computed as (f * pi) * 2000: the same bits
@@ -88,9 +89,56 @@ ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, doub
     return {num, den, root(num / den)};
 }
 
+// The same steps in the software type, on its common path: every operand
+// and result a positive normal value, with no test of any but the
+// differences' exact zeros. The frequency's sign is dropped (w only enters
+// squared), and so are the signs of a and b, which are only squared.
+//
+// Why no result can leave the range: the one test on entry asks for a
+// normal frequency and normal positive coefficients, each within 2^-1022
+// to 2^1024, double's range. Then, in powers of two: w within 2^-1011 to
+// 2^1038, w^2 within 2^-2022 to 2^2076, rcl w^2 within 2^-3044 to 2^3100;
+// a difference is below twice its larger operand and, unless zero, at
+// least the last place of its smaller one, 2^-63 of it, so a and b lie
+// within 2^-3107 to 2^3101; their squares within 2^-6214 to 2^6202, the
+// sums within 2^-6214 to 2^6203; the quotient within 2^-12417 to 2^12417
+// and its root within 2^-6209 to 2^6209. The format's normal range is
+// 2^-16382 to 2^16384, and rounding moves a result by at most a factor of
+// two.
+template <>
+ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoefficients coefficients,
+                                                                  double frequency_khz) {
+    using namespace soft_extended_detail;
+    if (!(normal_double(frequency_khz) && positive_normal_double(coefficients.rcl) &&
+          positive_normal_double(coefficients.rrc) && positive_normal_double(coefficients.r_sum) &&
+          positive_normal_double(coefficients.den_im_sq))) [[unlikely]] {
+        return evaluate_steps<SoftExtended>(coefficients, frequency_khz);
+    }
+    const auto w = [](double x) { return positive_magnitude(x); };
+    bool off = false;
+    const Positive omega = multiply_positive(multiply_positive(w(frequency_khz), w(pi)), w(2000));
+    const Positive omega_sq = multiply_positive(omega, omega);
+    const Positive rcl_omega_sq = multiply_positive(w(coefficients.rcl), omega_sq);
+    const Positive a = subtract_positive(w(R1), rcl_omega_sq, off);
+    const Positive rrc_omega = multiply_positive(w(coefficients.rrc), omega);
+    const Positive num =
+        add_positive(multiply_positive(a, a), multiply_positive(rrc_omega, rrc_omega));
+    const Positive b = subtract_positive(w(coefficients.r_sum), rcl_omega_sq, off);
+    const Positive den = add_positive(multiply_positive(b, b),
+                                      multiply_positive(w(coefficients.den_im_sq), omega_sq));
+    const Positive gain = root_positive(divide_positive(num, den));
+    if (off) [[unlikely]] {
+        return evaluate_steps<SoftExtended>(coefficients, frequency_khz);
+    }
+    return {packed(num), packed(den), packed(gain)};
+}
+
+template <typename X>
+ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz) {
+    return evaluate_steps<X>(coefficients, frequency_khz);
+}
+
 template ResponseCoefficients make_coefficients_in<SoftExtended>();
-template ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoefficients,
-                                                                           double);
 #if FREQRESP_X87_LONG_DOUBLE
 template ResponseCoefficients make_coefficients_in<long double>();
 template ResponseValuesOf<long double> evaluate_response_in<long double>(ResponseCoefficients,

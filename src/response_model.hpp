@@ -60,8 +60,11 @@ template <typename X>
 ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz);
 
 extern template ResponseCoefficients make_coefficients_in<SoftExtended>();
-extern template ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(
-    ResponseCoefficients, double);
+// The software type's own: a common path for normal values, the general
+// operations where it cannot vouch for its result.
+template <>
+ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoefficients coefficients,
+                                                                  double frequency_khz);
 #if FREQRESP_X87_LONG_DOUBLE
 extern template ResponseCoefficients make_coefficients_in<long double>();
 extern template ResponseValuesOf<long double> evaluate_response_in<long double>(

@@ -30,8 +30,9 @@ Unpacked unpack(SoftExtended x) {
 }  // namespace
 
 // The NaN an operation with a NaN operand returns: a quiet NaN operand over a
-// signalling one, else the larger significand (the first operand if equal),
-// quieted.
+// signalling one, else the larger significand, quieted; of two with the same
+// significand, the positive one (negative only where both are), whichever
+// operand comes first.
 SoftExtended propagate_nan(SoftExtended a, SoftExtended b) {
     if (!is_nan(b)) {
         return {a.significand | quiet_bit, a.biased_exponent, a.negative};
@@ -46,6 +47,8 @@ SoftExtended propagate_nan(SoftExtended a, SoftExtended b) {
         pick = a_quiet ? a : b;
     } else if ((b.significand << 1) > (a.significand << 1)) {
         pick = b;
+    } else if (b.significand == a.significand) {
+        pick.negative = a.negative && b.negative;
     }
     pick.significand |= quiet_bit;
     return pick;

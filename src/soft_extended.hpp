@@ -347,6 +347,238 @@ inline SoftExtended root_unpacked(Unpacked x) {
 [[gnu::const]] SoftExtended widen_special(double value);
 [[gnu::const]] SoftExtended propagate_nan(SoftExtended a, SoftExtended b);
 
+// The common path of a chain of operations on positive normal values, as
+// the circuit's model makes them. Each operation takes positive normal
+// operands (top bit set, biased exponent from 1 to 0x7FFE) and gives the
+// exact result rounded once to the format, as the operators above do, with
+// no test of its operands and none of its result's exponent: the caller
+// keeps every exponent far inside the range (see evaluate_response_in),
+// where nothing is subnormal and nothing overflows. A difference that is
+// exactly zero sets `off` instead; the caller then redoes the whole chain
+// with the operators above. Every result, off or not, is again a positive
+// normal value, so that the chain goes on without a branch.
+struct Positive {
+    u64 significand;
+    int exponent;
+};
+
+// Whether a double is normal (neither zero, subnormal, infinite nor NaN),
+// and whether it is also positive: its bits less the smallest normal's are
+// then below the largest finite's less the smallest normal's, the sign
+// shifted out for the first.
+inline bool normal_double(double value) {
+    u64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits << 1) - (u64{1} << 53) < (u64{0x7FE} << 53);
+}
+
+inline bool positive_normal_double(double value) {
+    u64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits - (u64{1} << 52) < (u64{0x7FE} << 52);
+}
+
+// |value|, exactly, for a normal double.
+inline Positive positive_magnitude(double value) {
+    u64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {top_bit | (bits << 11), static_cast<int>((bits >> 52) & 0x7FF) - 1023 + bias};
+}
+
+// An exact tie of round_positive, out of line so that the common path keeps
+// a branch that is not taken rather than a select that is always computed.
+[[gnu::cold, gnu::noinline]] inline u64 round_tie(u64 rounded_up) {
+    return rounded_up & ~u64{1};  // to even: back down where high was even
+}
+
+// A significand of all ones rounded up: the next power of two.
+[[gnu::cold, gnu::noinline]] inline Positive round_carry(int exponent) {
+    return {top_bit, exponent + 1};
+}
+
+// The value (high + low / 2^64) * 2^(exponent - bias - 63), high's top bit
+// set, rounded to nearest, ties to even: up by low's top bit, but for an
+// exact tie (low a half), which goes to the even one of high and high + 1.
+// The increment carries on into the next power of two only from a
+// significand of all ones. Both tests are almost never taken.
+inline Positive round_positive(int exponent, u64 high, u64 low) {
+    high += low >> 63;
+    if (low == top_bit) [[unlikely]] {
+        high = round_tie(high);
+    }
+    if (high == 0) [[unlikely]] {
+        return round_carry(exponent);
+    }
+    return {high, exponent};
+}
+
+inline Positive multiply_positive(Positive x, Positive y) {
+    const Product128 p = multiply_64x64(x.significand, y.significand);
+    const u64 shift = (p.high >> 63) ^ 1;  // 1 when the product is below 2^127
+    const u64 high = (p.high << shift) | ((p.low >> 63) & shift);
+    const u64 low = p.low << shift;
+    return round_positive(x.exponent + y.exponent - bias + 1 - static_cast<int>(shift), high, low);
+}
+
+inline Positive add_positive(Positive a, Positive b) {
+    const bool swap = a.exponent < b.exponent;
+    const Positive big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    const Positive small{swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    u64 b_high = small.significand;
+    u64 b_low = 0;
+    shift_right_sticky(b_high, b_low, big.exponent - small.exponent);
+    u64 high = big.significand + b_high;
+    // A carry out of the top bit: one place to the right, losing nothing (as
+    // in add_magnitudes).
+    const u64 carry = static_cast<u64>(high < big.significand);
+    const u64 carry_mask = 0 - carry;
+    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask);
+    high = (high >> carry) | (top_bit & carry_mask);
+    return round_positive(big.exponent + static_cast<int>(carry), high, low);
+}
+
+// |a - b|: the sign of a difference that the chain only squares.
+inline Positive subtract_positive(Positive a, Positive b, bool& off) {
+    const bool swap =
+        (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
+    const Positive big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
+    const Positive small{swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
+    if (big.exponent == small.exponent && big.significand == small.significand) [[unlikely]] {
+        off = true;  // an exact zero
+        return big;
+    }
+    u64 b_high = small.significand;
+    u64 b_low = 0;
+    shift_right_sticky(b_high, b_low, big.exponent - small.exponent);
+    // As in subtract_magnitudes.
+    u64 low = 0 - b_low;
+    u64 high = big.significand - b_high - static_cast<u64>(b_low != 0);
+    int exponent = big.exponent;
+    if (high == 0) [[unlikely]] {
+        high = low;
+        low = 0;
+        exponent -= 64;
+    }
+    const int shift = std::countl_zero(high);
+    high = (high << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    return round_positive(exponent - shift, high, low);
+}
+
+// The quotient by an estimate in double arithmetic (as in
+// divide_128_by_64_portable) and one step to the nearest integer of
+// dividend / divisor, the 64-bit result itself, with no 128-by-64-bit
+// division. One exact test of its remainder decides whether it is that:
+// |remainder| <= h with h = (divisor - 1) / 2 is |remainder| < divisor / 2
+// (a quotient is never exactly halfway: the quotient of two 64-bit
+// significands has no 65th bit alone). Where it is not (the quotient
+// within about 2^-30 of a rounding boundary, or one that rounds up to
+// 2^64), divide_unpacked decides.
+[[gnu::always_inline]] inline Positive divide_positive_portable(Positive x, Positive y) {
+    const u64 shift = static_cast<u64>(x.significand >= y.significand);
+    const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
+    const u64 high = x.significand >> shift;
+    const u64 low = (x.significand << 63) & (0 - shift);
+    const u64 divisor = y.significand;
+    constexpr double two_63 = 9223372036854775808.0;
+    const double divisor_half = static_cast<double>(static_cast<std::int64_t>(divisor >> 1));
+    const double high_half = static_cast<double>(static_cast<std::int64_t>(high >> 1));
+    const double half = high_half * two_63 / divisor_half;
+    const double step_scale = 16384.0 / divisor_half;  // 2^15 / divisor
+    const u64 first =
+        half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
+    Product128 p = multiply_64x64(first, divisor);
+    u64 rem_low = low - p.low;
+    u64 rem_high = high - p.high - static_cast<u64>(low < p.low);
+    // The step to the nearest integer: floor(R / divisor + 1/2), the floor
+    // taken by truncating above zero.
+    const auto scaled = static_cast<std::int64_t>((rem_high << 49) | (rem_low >> 15));
+    const std::int64_t step =
+        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.5) - 2097152;
+    const u64 quotient = first + static_cast<u64>(step);
+    p = multiply_64x64(quotient, divisor);
+    rem_low = low - p.low;
+    rem_high = high - p.high - static_cast<u64>(low < p.low);
+    // remainder + h within [0, 2h], as a 128-bit word.
+    const u64 h = (divisor - 1) >> 1;
+    const u64 sum = rem_low + h;
+    const u64 sum_high = rem_high + static_cast<u64>(sum < rem_low);
+    if (sum_high != 0 || sum > 2 * h) [[unlikely]] {
+        const SoftExtended r =
+            divide_unpacked({x.significand, x.exponent}, {y.significand, y.exponent}, false);
+        return {r.significand, r.biased_exponent};
+    }
+    return {quotient, exponent};
+}
+
+// The quotient, on the processor's 128-by-64-bit division where it has one
+// (x86-64, where that measures faster than the estimate), else by the
+// estimate; the two give the same result.
+inline Positive divide_positive(Positive x, Positive y) {
+#if !defined(__x86_64__)
+    return divide_positive_portable(x, y);
+#else
+    // As in divide_unpacked.
+    const u64 shift = static_cast<u64>(x.significand >= y.significand);
+    const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
+    const u64 high = x.significand >> shift;
+    const u64 low = (x.significand << 63) & (0 - shift);
+    const Division d = divide_128_by_64(high, low, y.significand);
+    const u64 other = y.significand - d.remainder;
+    const u64 rest = (static_cast<u64>(d.remainder >= other) << 63) |
+                     (static_cast<u64>(d.remainder != other) & static_cast<u64>(d.remainder != 0));
+    return round_positive(exponent, d.quotient, rest);
+#endif
+}
+
+// The root of a positive normal value, always normal and far from both
+// ends of the range. As in root_unpacked, but the step from the first
+// estimate goes to the nearest integer of the root, the 64-bit result
+// itself, and one exact test of its remainder decides whether it is that:
+// n - R^2 within (-R, R] is (R - 1/2)^2 < n < (R + 1/2)^2 (neither bound is
+// an integer). Where it is not (n within about 2^-30 of a rounding
+// boundary, or a root that rounds up to 2^64), root_unpacked decides.
+[[gnu::always_inline]] inline Positive root_positive(Positive x) {
+    const int k = x.exponent - bias;
+    const u64 even = static_cast<u64>((k & 1) == 0);
+    const u64 high = x.significand >> even;
+    const u64 low = (x.significand << 63) & (0 - even);
+    const int exponent = (k >> 1) + bias;
+    constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
+    const double half = std::min(
+        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 1))) * root_two_scale,
+        9223372036854774784.0);
+    const u64 first = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
+    const double step_scale = 65536.0 / half;
+    Product128 square = multiply_64x64(first, first);
+    u64 rem_low = low - square.low;
+    u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
+    // The step to the nearest integer: floor(R / 2 root + 1/2), the floor
+    // taken by truncating above zero.
+    const auto scaled = static_cast<std::int64_t>((rem_high << 46) | (rem_low >> 18));
+    const std::int64_t step =
+        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.5) - 2097152;
+    const u64 root = first + static_cast<u64>(step);
+    square = multiply_64x64(root, root);
+    rem_low = low - square.low;
+    rem_high = high - square.high - static_cast<u64>(low < square.low);
+    // remainder + root, as 65 bits: within (0, 2 root], 2 root being
+    // 2^64 + (2 root mod 2^64) for a root from 2^63 up.
+    const u64 sum = rem_low + root;
+    const u64 sum_high = rem_high + static_cast<u64>(sum < rem_low);
+    const bool nearest =
+        root >= top_bit && ((sum_high == 0 && sum != 0) || (sum_high == 1 && sum <= root << 1));
+    if (!nearest) [[unlikely]] {
+        const SoftExtended r = root_unpacked({x.significand, x.exponent});
+        return {r.significand, r.biased_exponent};
+    }
+    return {root, exponent};
+}
+
+inline SoftExtended packed(Positive x) {
+    return {x.significand, x.exponent, false};
+}
+
 inline bool is_nan(SoftExtended x) {
     return x.biased_exponent == max_biased && (x.significand << 1) != 0;
 }

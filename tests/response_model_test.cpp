@@ -186,6 +186,70 @@ TEST(ResponseModel, SoftwareTypeMatchesTheX87Unit) {
     }
 }
 
+// The software type's common path at its edges, against the x87 unit: the
+// smallest and largest frequencies, those that leave it (zero, subnormal,
+// infinite, NaN), coefficients at both ends of double's range (where the
+// common path's bound on every intermediate value is tightest), zero or
+// negative (which it leaves), and a difference that is exactly zero.
+TEST(ResponseModel, SoftwareTypeAtTheEdgesOfItsCommonPath) {
+    prepare_process();
+    const ResponseCoefficients c = make_coefficients();
+    constexpr double big = std::numeric_limits<double>::max();
+    constexpr double tiny = std::numeric_limits<double>::denorm_min();
+    constexpr double least_normal = std::numeric_limits<double>::min();
+    const double frequencies[] = {0.0,
+                                  -0.0,
+                                  tiny,
+                                  -tiny,
+                                  least_normal,
+                                  least_normal / 3,
+                                  big,
+                                  -big,
+                                  1e-300,
+                                  1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  1.0,
+                                  1e3};
+    const double coefficient_values[] = {0.0, tiny,  least_normal, 1e-300, 1.0,  1e300,
+                                         big, -tiny, -1.0,         -big,   -0.0, -9.2e32};
+    const auto check = [](ResponseCoefficients k, double f) {
+        const ResponseValuesOf<SoftExtended> s = evaluate_response_in<SoftExtended>(k, f);
+        const ResponseValuesOf<long double> x = evaluate_response_in<long double>(k, f);
+        return same_bits(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq)) &&
+               same_bits(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq)) &&
+               same_bits(extended_bits(s.gain), extended_bits(x.gain));
+    };
+    for (const double f : frequencies) {
+        EXPECT_TRUE(check(c, f)) << f;
+        for (int which = 0; which < 4; ++which) {
+            for (const double v : coefficient_values) {
+                ResponseCoefficients k = c;
+                double* const fields[] = {&k.rcl, &k.rrc, &k.r_sum, &k.den_im_sq};
+                *fields[which] = v;
+                EXPECT_TRUE(check(k, f)) << f << " coefficient " << which << " = " << v;
+            }
+        }
+    }
+    // b = r_sum - rcl w^2 exactly zero, which the common path leaves to the
+    // operators: r_sum made the double that rcl w^2 is, for frequencies
+    // where that product has no more than 53 significant bits.
+    int zeros = 0;
+    for (double f = 1.0; zeros < 20 && f < 1.1; f = std::nextafter(f, 2.0)) {
+        const SoftExtended omega =
+            soft_extended(f) * soft_extended(3.141592653589793) * soft_extended(2000.0);
+        const SoftExtended rcl_omega_sq = soft_extended(c.rcl) * (omega * omega);
+        if ((rcl_omega_sq.significand & 0x7FF) != 0) {
+            continue;
+        }
+        ResponseCoefficients k = c;
+        k.r_sum = to_double(rcl_omega_sq);
+        ++zeros;
+        ASSERT_TRUE(check(k, f)) << f;
+    }
+    EXPECT_EQ(zeros, 20);
+}
+
 // The evaluation as the circuit's steps are written, one x87 operation
 // each: w = ((f + f) pi) 1000, every square by the power function, w^2
 // formed afresh for each use. The model takes shortcuts that must give the

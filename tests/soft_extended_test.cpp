@@ -84,6 +84,80 @@ SoftExtended apply(Op op, SoftExtended a, SoftExtended b) {
     return square_root(a);
 }
 
+// The operation on the common path of a chain (soft_extended_detail's
+// Positive operations), for operands where it applies: both positive
+// normal and, like every result, far from the ends of the range (the
+// exponent within 8000 of the bias, as the circuit's model keeps them). The
+// difference is a magnitude there: the sign is what the common path drops.
+// Sets off where the common path leaves the work to the operators.
+bool in_common_band(SoftExtended x) {
+    return x.biased_exponent != 0 && x.biased_exponent != 0x7FFF &&
+           x.biased_exponent > 16383 - 8000 && x.biased_exponent < 16383 + 8000;
+}
+
+SoftExtended apply_common(Op op, SoftExtended a, SoftExtended b, bool& off) {
+    using namespace soft_extended_detail;
+    const Positive x{a.significand, a.biased_exponent};
+    const Positive y{b.significand, b.biased_exponent};
+    off = false;
+    switch (op) {
+        case Op::add:
+            return packed(add_positive(x, y));
+        case Op::subtract:
+            return packed(subtract_positive(x, y, off));
+        case Op::multiply:
+            return packed(multiply_positive(x, y));
+        case Op::divide:
+            return packed(divide_positive(x, y));
+        case Op::root:
+            break;
+    }
+    return packed(root_positive(x));
+}
+
+// Whether the common path applies to a and b (and the operation's own
+// result want, the reference's): positive operands for all but the
+// difference, which takes any signs as a magnitude of magnitudes.
+bool common_applies(Op op, SoftExtended a, SoftExtended b, SoftExtended want) {
+    return in_common_band(a) && in_common_band(b) &&
+           (in_common_band(want) || (op == Op::subtract && want.significand == 0));
+}
+
+// The common path's result against want, the reference's result of op on
+// |a| and |b| (the difference's sign dropped).
+::testing::AssertionResult common_path_agrees(Op op, SoftExtended a, SoftExtended b,
+                                              SoftExtended want) {
+    bool off = false;
+    const SoftExtended got = apply_common(op, a, b, off);
+    if (op == Op::divide) {
+        // The estimate's form too, where the processor's division is the
+        // one used.
+        using namespace soft_extended_detail;
+        const SoftExtended portable = packed(divide_positive_portable(
+            {a.significand, a.biased_exponent}, {b.significand, b.biased_exponent}));
+        want.negative = false;
+        if (!same(portable, want)) {
+            return ::testing::AssertionFailure()
+                   << "common path, portable: " << show(a) << " / " << show(b) << ": got "
+                   << show(portable) << ", want " << show(want);
+        }
+    }
+    if (op == Op::subtract && want.significand == 0) {
+        if (off) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << show(a) << " - " << show(b) << ": an exact zero not left to the operators";
+    }
+    want.negative = false;
+    if (!off && same(got, want)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "common path: " << show(a) << ' ' << op_names[static_cast<int>(op)] << ' ' << show(b)
+           << ": got " << show(got) << (off ? " (off)" : "") << ", want " << show(want);
+}
+
 // Operands for the differential tests: every exponent, significands with the
 // bit patterns where rounding goes wrong (a lone top bit, all ones, sparse
 // bits, short significands), subnormals, zeros, infinities and NaNs, and
@@ -288,6 +362,33 @@ TEST(SoftExtended, CommittedHardCases) {
         EXPECT_TRUE(same(got, want)) << show(a) << ' ' << op_names[static_cast<int>(c.op)] << ' '
                                      << show(b) << " gave " << show(got) << ", want " << show(want);
     });
+}
+
+// The common path on the committed cases that it applies to (of
+// magnitudes: each case with positive operands, the difference with its
+// signs): ties, carries to a power of two, exact quotients and roots, sticky
+// bits, all with the x87 unit's results.
+TEST(SoftExtended, CommonPathOnCommittedCases) {
+    int applied = 0;
+    for_each_committed_case([&applied](const Case& c) {
+        // The magnitudes: a sum or difference of operands of like signs is
+        // the common path's add or subtract of their magnitudes.
+        const Op op =
+            c.op == Op::add || c.op == Op::subtract
+                ? ((c.op == Op::add) == (c.a_negative == c.b_negative) ? Op::add : Op::subtract)
+                : c.op;
+        const SoftExtended a = make(false, c.a_exponent, c.a_significand);
+        const SoftExtended b = make(false, c.b_exponent, c.b_significand);
+        const SoftExtended want = make(false, c.r_exponent, c.r_significand);
+        if (c.op == Op::root && c.a_negative) {
+            return;
+        }
+        if (common_applies(op, a, c.op == Op::root ? a : b, want)) {
+            ++applied;
+            EXPECT_TRUE(common_path_agrees(op, a, c.op == Op::root ? a : b, want));
+        }
+    });
+    EXPECT_GT(applied, 100);
 }
 
 // The two forms of the 128-by-64-bit division behind the quotients: the
@@ -510,6 +611,81 @@ TEST_F(SoftExtendedX87, OperationsOnHardCases) {
             SoftExtended b{};
             gen.hard_pair(op, a, b);
             ASSERT_TRUE(agrees_with_x87(op, a, b));
+        }
+    }
+}
+
+// The common path of the circuit's chain against the x87 unit, on every
+// operation's hard pairs and on operands of every magnitude within its band,
+// of magnitudes (the signs dropped).
+TEST_F(SoftExtendedX87, CommonPathOnHardCasesAndEveryMagnitude) {
+    Operands gen(13);
+    long applied = 0;
+    for (const Op op : {Op::add, Op::subtract, Op::multiply, Op::divide, Op::root}) {
+        for (int i = 0; i < 400'000; ++i) {
+            SoftExtended a{};
+            SoftExtended b{};
+            if (i % 2 == 0) {
+                gen.hard_pair(op, a, b);
+            } else {
+                a = gen.any();
+                b = i % 4 == 1 ? gen.any() : gen.near(a);
+            }
+            a.negative = false;
+            b.negative = false;
+            if (op == Op::root) {
+                b = a;
+            }
+            const SoftExtended want = apply_x87(op, a, b);
+            if (common_applies(op, a, b, want)) {
+                ++applied;
+                ASSERT_TRUE(common_path_agrees(op, a, b, want));
+            }
+        }
+    }
+    EXPECT_GT(applied, 1'000'000);
+}
+
+// Quotients within a hair of a rounding boundary, where the estimates of the
+// common path's division cannot decide and the exact remainder must: with
+// d = 2^64 - c, x 2^64 is c x modulo d, so x near (2k + 1) d / 2c puts
+// x 2^64 / d within about c / 2d of a half-integer.
+TEST_F(SoftExtendedX87, CommonPathDivisionNearHalfwayQuotients) {
+    __extension__ typedef unsigned __int128 u128;
+    long applied = 0;
+    for (u64 c = 1; c < 200; c += 2) {
+        const u64 d = ~u64{0} - c + 1;
+        for (u64 odd = c; odd < 2 * c; odd += 2) {
+            const auto x = static_cast<u64>(static_cast<u128>(odd) * d / (2 * c));
+            for (u64 nudge = 0; nudge < 5; ++nudge) {
+                const u64 significand = x + nudge - 2;
+                if (significand < top) {
+                    continue;
+                }
+                for (const int exponent : {16383, 16383 - 3000, 16383 + 3000}) {
+                    const SoftExtended a = make(false, exponent, significand);
+                    const SoftExtended b = make(false, 16383, d);
+                    const SoftExtended want = apply_x87(Op::divide, a, b);
+                    ++applied;
+                    ASSERT_TRUE(common_path_agrees(Op::divide, a, b, want));
+                }
+            }
+        }
+    }
+    EXPECT_GT(applied, 10'000);
+}
+
+// Two NaNs with the same significand and any signs: the unit gives the
+// positive one, whichever operand it is.
+TEST_F(SoftExtendedX87, NaNsOfTheSameSignificand) {
+    const u64 quiet = top | (u64{1} << 62);
+    for (const u64 significand : {quiet, quiet | 1, quiet | 0x123456789, top | 1, top | 0xFFFF}) {
+        for (const Op op : binary_ops) {
+            for (int signs = 0; signs < 4; ++signs) {
+                const SoftExtended a = make((signs & 1) != 0, 0x7FFF, significand);
+                const SoftExtended b = make((signs & 2) != 0, 0x7FFF, significand);
+                EXPECT_TRUE(agrees_with_x87(op, a, b));
+            }
         }
     }
 }

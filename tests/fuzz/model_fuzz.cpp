@@ -1,7 +1,14 @@
 // Fuzz target: the frequency's eight bytes from the fuzzer, evaluated with the
 // software extended type and with the x87 unit; every bit of the three values
-// must agree (and the coefficients, formed once).
+// must agree (and the coefficients, formed once). Where the input is longer,
+// its next 32 bytes replace the four coefficients, any finite doubles (the
+// software type's common path takes the positive normal ones, and leaves the
+// rest). An infinite or NaN one keeps its value: beside a NaN frequency, the
+// x87 unit's answer to a signalling NaN coefficient depends on the
+// instruction the compiler picks (one taking it from memory does not quiet
+// it first), not on the type.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,10 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     double f = 0;
     std::memcpy(&f, data, sizeof f);
-    const ResponseValuesOf<SoftExtended> soft =
-        evaluate_response_in<SoftExtended>(soft_coefficients, f);
-    const ResponseValuesOf<long double> x87 =
-        evaluate_response_in<long double>(x87_coefficients, f);
+    ResponseCoefficients coefficients = soft_coefficients;
+    if (size >= 8 + 4 * sizeof(double)) {
+        double* const fields[] = {&coefficients.rcl, &coefficients.rrc, &coefficients.r_sum,
+                                  &coefficients.den_im_sq};
+        for (std::size_t i = 0; i < 4; ++i) {
+            double value = 0;
+            std::memcpy(&value, data + 8 + 8 * i, sizeof value);
+            if (std::isfinite(value)) {
+                *fields[i] = value;
+            }
+        }
+    }
+    const ResponseValuesOf<SoftExtended> soft = evaluate_response_in<SoftExtended>(coefficients, f);
+    const ResponseValuesOf<long double> x87 = evaluate_response_in<long double>(coefficients, f);
     if (!same(extended_bits(soft.num_mag_sq), extended_bits(x87.num_mag_sq)) ||
         !same(extended_bits(soft.den_mag_sq), extended_bits(x87.den_mag_sq)) ||
         !same(extended_bits(soft.gain), extended_bits(x87.gain))) {
