@@ -414,10 +414,13 @@ inline Positive round_positive(int exponent, u64 high, u64 low) {
 
 inline Positive multiply_positive(Positive x, Positive y) {
     const Product128 p = multiply_64x64(x.significand, y.significand);
-    const u64 shift = (p.high >> 63) ^ 1;  // 1 when the product is below 2^127
-    const u64 high = (p.high << shift) | ((p.low >> 63) & shift);
-    const u64 low = p.low << shift;
-    return round_positive(x.exponent + y.exponent - bias + 1 - static_cast<int>(shift), high, low);
+    // A product below 2^127 moves one place to the left. Both forms are
+    // formed beside the product and its top bit picks one, so that the
+    // rounding waits for a select, not for a shift by a computed count.
+    const bool top = static_cast<std::int64_t>(p.high) < 0;
+    const u64 high = top ? p.high : (p.high << 1) | (p.low >> 63);
+    const u64 low = top ? p.low : p.low << 1;
+    return round_positive(x.exponent + y.exponent - bias + static_cast<int>(top), high, low);
 }
 
 inline Positive add_positive(Positive a, Positive b) {
