@@ -414,10 +414,13 @@ inline Positive round_positive(int exponent, u64 high, u64 low) {
 
 inline Positive multiply_positive(Positive x, Positive y) {
     const Product128 p = multiply_64x64(x.significand, y.significand);
-    const u64 shift = (p.high >> 63) ^ 1;  // 1 when the product is below 2^127
-    const u64 high = (p.high << shift) | ((p.low >> 63) & shift);
-    const u64 low = p.low << shift;
-    return round_positive(x.exponent + y.exponent - bias + 1 - static_cast<int>(shift), high, low);
+    // A product below 2^127 moves one place to the left. Both forms are
+    // formed beside the product and its top bit picks one, so that the
+    // rounding waits for a select, not for a shift by a computed count.
+    const bool top = static_cast<std::int64_t>(p.high) < 0;
+    const u64 high = top ? p.high : (p.high << 1) | (p.low >> 63);
+    const u64 low = top ? p.low : p.low << 1;
+    return round_positive(x.exponent + y.exponent - bias + static_cast<int>(top), high, low);
 }
 
 inline Positive add_positive(Positive a, Positive b) {
@@ -518,11 +521,12 @@ inline Positive divide_positive(Positive x, Positive y) {
 #if !defined(__x86_64__)
     return divide_positive_portable(x, y);
 #else
-    // As in divide_unpacked.
-    const u64 shift = static_cast<u64>(x.significand >= y.significand);
+    // As in divide_unpacked, the dividend's one-place right shift picked by
+    // a select.
+    const bool shift = x.significand >= y.significand;
     const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
-    const u64 high = x.significand >> shift;
-    const u64 low = (x.significand << 63) & (0 - shift);
+    const u64 high = shift ? x.significand >> 1 : x.significand;
+    const u64 low = shift ? x.significand << 63 : 0;
     const Division d = divide_128_by_64(high, low, y.significand);
     const u64 other = y.significand - d.remainder;
     const u64 rest = (static_cast<u64>(d.remainder >= other) << 63) |
@@ -540,9 +544,9 @@ inline Positive divide_positive(Positive x, Positive y) {
 // boundary, or a root that rounds up to 2^64), root_unpacked decides.
 [[gnu::always_inline]] inline Positive root_positive(Positive x) {
     const int k = x.exponent - bias;
-    const u64 even = static_cast<u64>((k & 1) == 0);
-    const u64 high = x.significand >> even;
-    const u64 low = (x.significand << 63) & (0 - even);
+    const bool even = (k & 1) == 0;
+    const u64 high = even ? x.significand >> 1 : x.significand;
+    const u64 low = even ? x.significand << 63 : 0;
     const int exponent = (k >> 1) + bias;
     constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
     const double half = std::min(
