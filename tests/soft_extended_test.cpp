@@ -651,12 +651,25 @@ TEST_F(SoftExtendedX87, CommonPathOnHardCasesAndEveryMagnitude) {
 // d = 2^64 - c, x 2^64 is c x modulo d, so x near (2k + 1) d / 2c puts
 // x 2^64 / d within about c / 2d of a half-integer.
 TEST_F(SoftExtendedX87, CommonPathDivisionNearHalfwayQuotients) {
-    __extension__ typedef unsigned __int128 u128;
+    // (high:low) / divisor for a divisor below 2^32 and a quotient below
+    // 2^64, by long division in 32-bit limbs: 32-bit x86 has no 128-bit
+    // integer.
+    const auto divide_small = [](Product128 n, u64 divisor) {
+        const u64 limbs[] = {n.high >> 32, n.high & 0xFFFFFFFF, n.low >> 32, n.low & 0xFFFFFFFF};
+        u64 quotient = 0;
+        u64 rest = 0;
+        for (const u64 limb : limbs) {
+            const u64 part = (rest << 32) | limb;
+            quotient = (quotient << 32) | (part / divisor);
+            rest = part % divisor;
+        }
+        return quotient;
+    };
     long applied = 0;
     for (u64 c = 1; c < 200; c += 2) {
         const u64 d = ~u64{0} - c + 1;
         for (u64 odd = c; odd < 2 * c; odd += 2) {
-            const auto x = static_cast<u64>(static_cast<u128>(odd) * d / (2 * c));
+            const u64 x = divide_small(multiply_64x64(odd, d), 2 * c);
             for (u64 nudge = 0; nudge < 5; ++nudge) {
                 const u64 significand = x + nudge - 2;
                 if (significand < top) {
