@@ -21,10 +21,9 @@ import csv
 import functools
 import hashlib
 import http.server
-import importlib.machinery
-import importlib.util
 import os
 import random
+import runpy
 import shutil
 import subprocess
 import sys
@@ -318,12 +317,11 @@ class PageCases:
         self.assertEqual(copied, native(text)[0])
 
     def test_curve_labels_the_minimum(self):
-        loader = importlib.machinery.SourceFileLoader("plot_response", PLOT)
-        spec = importlib.util.spec_from_loader("plot_response", loader)
-        plot = importlib.util.module_from_spec(spec)
-        loader.exec_module(plot)
-        rows = plot.sweep(NATIVE, 0.01, 100.0, 400)
-        frequency, gain = plot.true_minimum(NATIVE, rows, 0.01, 100.0)
+        # The script's own functions, its main part left out (it runs under
+        # another name than __main__).
+        plot = runpy.run_path(PLOT)
+        rows = plot["sweep"](NATIVE, 0.01, 100.0, 400)
+        frequency, gain = plot["true_minimum"](NATIVE, rows, 0.01, 100.0)
         self.assertEqual((frequency, gain), ("0.9168", "0.126878"))
         self.enter("0.1 0.5 1 2 1000")
         self.assertEqual(self.text_of("curve-minimum"), "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)")
