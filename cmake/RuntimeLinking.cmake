@@ -1,19 +1,20 @@
 # How the program is linked against the compiler's run-time libraries.
 #
-# The program needs little of the C++ run-time library (the double conversion
-# of std::from_chars and the guard of a function-local static), yet loading
-# the shared library at start is most of the start's work: the dynamic loader
-# maps it and its own dependencies, relocates and binds them (immediately,
-# with -z now) and runs their initialisers, all before the first byte is
-# read. Scripts that start the program once per value or per small
-# sweep pay that every time. Linked static, only the few objects the program
-# uses come in, and it starts as fast as a C program linked against the C
-# library alone. So the optimized builds of the installed program link the
-# C++ run-time library and the compiler's support library static, and only
-# the C library shared, as distributions want it (a wholly static program
-# does not belong in a Debian package; lintian rejects one). Sanitizer builds
-# keep the shared libraries, which the sanitizer run-times expect, as do the
-# tests and benchmarks, for which start-up does not matter.
+# The program needs little of the C++ run-time library (on the GNU C library
+# nothing at all: see decimal_conversion.cpp; elsewhere the double
+# conversion of std::from_chars), yet loading the shared library at start is
+# most of the start's work: the dynamic loader maps it and its own
+# dependencies, relocates and binds them (immediately, with -z now) and runs
+# their initialisers, all before the first byte is read. Scripts that start
+# the program once per value or per small sweep pay that every time. Linked
+# static, only the few objects the program uses come in (none, and so none
+# of their initialisers, on the GNU C library). So the optimized builds of
+# the installed program link the C++ run-time library and the compiler's
+# support library static, and only the C library shared, as distributions
+# want it (a wholly static program does not belong in a Debian package;
+# lintian rejects one). Sanitizer builds keep the shared libraries, which
+# the sanitizer run-times expect, as do the tests and benchmarks, for which
+# start-up does not matter.
 #
 # FREQRESP_STATIC links the program wholly static, C library included, for
 # those who copy one file from one Linux machine to another: it then needs

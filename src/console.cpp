@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     // (Scanning the environment for each of millions of numbers would cost
     // more than all the formatting.)
     const int exponent_digits = exponent_digits_from_environment();
-    static InputBuffer input;  // 16 KiB: kept off the stack
+    // 16 KiB: kept off the stack. Constant-initialised, so that it needs no
+    // guard at run time (and with it none of the C++ run-time library).
+    static constinit InputBuffer input{};
     input.source = {read_standard_input, nullptr};
     double last_number = 0;  // for the message on a failure that follows it
     for (;;) {

@@ -20,8 +20,8 @@ struct DecimalConversion {
 
 // Converts the number exactly: the result is correctly rounded and never
 // depends on the locale; a value too small for a double is no failure: it
-// is the nearest double (a subnormal, or +0). Uses the standard library's
+// is the nearest double (a subnormal, or +0). Uses the GNU C library's
+// strtod_l in the "C" locale; on other C libraries the standard library's
 // std::from_chars where it converts floating-point numbers and double
-// arithmetic is not evaluated wider, else the C library's strtod_l in the
-// "C" locale.
+// arithmetic is not evaluated wider, else the C library's strtod_l.
 DecimalConversion convert_decimal(DecimalDigits number);
