@@ -415,13 +415,14 @@ inline Positive round_positive(int exponent, u64 high, u64 low) {
 
 inline Positive multiply_positive(Positive x, Positive y) {
     const Product128 p = multiply_64x64(x.significand, y.significand);
-    // A product below 2^127 moves one place to the left. Both forms are
-    // formed beside the product and its top bit picks one, so that the
-    // rounding waits for a select, not for a shift by a computed count.
-    const bool top = static_cast<std::int64_t>(p.high) < 0;
-    const u64 high = top ? p.high : (p.high << 1) | (p.low >> 63);
-    const u64 low = top ? p.low : p.low << 1;
-    return round_positive(x.exponent + y.exponent - bias + static_cast<int>(top), high, low);
+    // A product below 2^127 moves one place to the left: a shift by a count
+    // of 0 or 1, taken from its top bit, and not a choice between two forms,
+    // which the compiler makes a branch: on inputs that do not repeat, that
+    // is mispredicted on about every other product.
+    const u64 below = 1 - (p.high >> 63);
+    const u64 high = (p.high << below) | ((p.low >> 63) & below);
+    const u64 low = p.low << below;
+    return round_positive(x.exponent + y.exponent - bias + 1 - static_cast<int>(below), high, low);
 }
 
 inline Positive add_positive(Positive a, Positive b) {
@@ -567,13 +568,15 @@ inline RootStep nearest_root(u64 high, u64 low, double half) {
     const u64 rem_low = low - square.low;
     const u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
     // n - root^2 within (-root, root] is (root - 1/2)^2 < n < (root + 1/2)^2
-    // (neither bound is an integer). As 65 bits, remainder + root is then
-    // within (0, 2 root], 2 root being 2^64 + (2 root mod 2^64) for a root
-    // from 2^63 up.
+    // (neither bound is an integer). As 128 bits, v = remainder + root - 1
+    // is then below 2 root, which is 2^64 + (2 root mod 2^64) for a root
+    // from 2^63 up. Tested without a branch: the remainder's sign, and so
+    // v's high word, is data.
     const u64 sum = rem_low + root;
-    const u64 sum_high = rem_high + static_cast<u64>(sum < rem_low);
+    const u64 v_high = rem_high + static_cast<u64>(sum < rem_low) - static_cast<u64>(sum == 0);
+    const u64 v_low = sum - 1;
     const bool nearest =
-        root >= top_bit && ((sum_high == 0 && sum != 0) || (sum_high == 1 && sum <= root << 1));
+        (root >= top_bit) & ((v_high == 0) | ((v_high == 1) & (v_low < (root << 1))));
     return {root, nearest};
 }
 
@@ -586,8 +589,8 @@ struct Radicand {
 };
 
 inline Radicand radicand(u64 significand, int k) {
-    const bool even = (k & 1) == 0;
-    return {even ? significand >> 1 : significand, even ? significand << 63 : 0};
+    const u64 even = static_cast<u64>((k & 1) == 0);  // a shift by 0 or 1: k's parity is data
+    return {significand >> even, (significand << 63) & (0 - even)};
 }
 
 // The largest double below 2^63, where an estimate of a root below 2^64,
@@ -631,11 +634,13 @@ inline constexpr double below_two_63 = 9223372036854774784.0;
     const bool shift = x.significand >= y.significand;
     const int k = x.exponent - y.exponent - 1 + static_cast<int>(shift);  // q's, less the bias
     // q is within 2^-64 of (x / y) 2^(64 - shift), its radicand is
-    // q 2^(63 + odd), and that is 4 t for t = (x / y) 2^(125 + odd - shift).
+    // q 2^(63 + odd), and that is 4 t for t = (x / y) 2^(125 + odd - shift);
+    // the power of two is made from its bits (a choice of three constants
+    // would be a branch on data).
     const int scale = (k & 1) + 1 - static_cast<int>(shift);
     const double ratio = static_cast<double>(static_cast<std::int64_t>(x.significand >> 1)) /
                          static_cast<double>(static_cast<std::int64_t>(y.significand >> 1));
-    const double t = ratio * (scale == 0 ? 0x1p124 : scale == 1 ? 0x1p125 : 0x1p126);
+    const double t = ratio * std::bit_cast<double>(static_cast<u64>(1023 + 124 + scale) << 52);
     const double half = std::min(std::sqrt(t), below_two_63);
     const Positive q = divide_positive(x, y);
     assert(q.exponent == k + bias);
