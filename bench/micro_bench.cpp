@@ -157,10 +157,10 @@ void strtod_buffer(benchmark::State& state) {
 }
 
 // Frequencies like the program's usual input, 1 Hz to 100 MHz.
-std::vector<double> typical_frequencies() {
+std::vector<double> typical_frequencies(std::size_t count = table_size) {
     std::mt19937_64 rng(4);
     std::uniform_real_distribution<double> exponent(-3, 5);
-    std::vector<double> f(table_size);
+    std::vector<double> f(count);
     for (double& x : f) {
         x = std::pow(10.0, exponent(rng));
     }
@@ -213,13 +213,7 @@ void evaluate_response_soft(benchmark::State& state) {
 // do. The x87 unit's evaluation has no branch on data; the software type's
 // common path has a few.
 std::vector<double> distinct_frequencies() {
-    std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> exponent(-3, 5);
-    std::vector<double> f(std::size_t{1} << 20);
-    for (double& x : f) {
-        x = std::pow(10.0, exponent(rng));
-    }
-    return f;
+    return typical_frequencies(std::size_t{1} << 20);
 }
 
 void evaluate_response_typical_distinct(benchmark::State& state) {
