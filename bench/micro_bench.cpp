@@ -157,10 +157,10 @@ void strtod_buffer(benchmark::State& state) {
 }
 
 // Frequencies like the program's usual input, 1 Hz to 100 MHz.
-std::vector<double> typical_frequencies() {
+std::vector<double> typical_frequencies(std::size_t count = table_size) {
     std::mt19937_64 rng(4);
     std::uniform_real_distribution<double> exponent(-3, 5);
-    std::vector<double> f(table_size);
+    std::vector<double> f(count);
     for (double& x : f) {
         x = std::pow(10.0, exponent(rng));
     }
@@ -207,6 +207,33 @@ void evaluate_response_soft(benchmark::State& state) {
     }
 }
 
+// The same two evaluations over 2^20 distinct frequencies (8 MiB, read in
+// order): a table of 4096 repeats often enough that the branch predictor
+// learns each value's branches, which the program's input does not let it
+// do. The x87 unit's evaluation has no branch on data; the software type's
+// common path has a few.
+std::vector<double> distinct_frequencies() {
+    return typical_frequencies(std::size_t{1} << 20);
+}
+
+void evaluate_response_typical_distinct(benchmark::State& state) {
+    const ResponseCoefficients c = make_coefficients();
+    const std::vector<double> f = distinct_frequencies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(evaluate_response(c, f[i++ & (f.size() - 1)]));
+    }
+}
+
+void evaluate_response_soft_distinct(benchmark::State& state) {
+    const ResponseCoefficients c = make_coefficients_in<SoftExtended>();
+    const std::vector<double> f = distinct_frequencies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(evaluate_response_in<SoftExtended>(c, f[i++ & (f.size() - 1)]));
+    }
+}
+
 // Keeps each run's time per item, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -236,6 +263,8 @@ BENCHMARK(read_number_buffer);
 BENCHMARK(strtod_buffer);
 BENCHMARK(evaluate_response_typical);
 BENCHMARK(evaluate_response_soft);
+BENCHMARK(evaluate_response_typical_distinct);
+BENCHMARK(evaluate_response_soft_distinct);
 BENCHMARK(per_value_work);
 
 int main(int argc, char** argv) {
@@ -255,6 +284,10 @@ int main(int argc, char** argv) {
     ratio("printf_Le/typical", "format_number_given/typical", "");
     ratio("printf_Le/typical", "format_number_lookup/typical", "(environment read per call)");
     ratio("strtod_buffer", "read_number_buffer", "");
+    ratio("evaluate_response_soft", "evaluate_response_typical",
+          "(the software type's time over the x87 unit's)");
+    ratio("evaluate_response_soft_distinct", "evaluate_response_typical_distinct",
+          "(the same, 2^20 distinct frequencies)");
     if (const auto w = reporter.per_item.find("per_value_work"); w != reporter.per_item.end()) {
         std::printf("%-28s %7.1f ns per value: read, evaluate and three lines, warm\n",
                     "per_value_work", w->second);

@@ -126,7 +126,7 @@ ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoeffi
     const Positive b = subtract_positive(w(coefficients.r_sum), rcl_omega_sq, off);
     const Positive den = add_positive(multiply_positive(b, b),
                                       multiply_positive(w(coefficients.den_im_sq), omega_sq));
-    const Positive gain = root_positive(divide_positive(num, den));
+    const Positive gain = root_of_quotient(num, den);
     if (off) [[unlikely]] {
         return evaluate_steps<SoftExtended>(coefficients, frequency_khz);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -414,13 +415,14 @@ inline Positive round_positive(int exponent, u64 high, u64 low) {
 
 inline Positive multiply_positive(Positive x, Positive y) {
     const Product128 p = multiply_64x64(x.significand, y.significand);
-    // A product below 2^127 moves one place to the left. Both forms are
-    // formed beside the product and its top bit picks one, so that the
-    // rounding waits for a select, not for a shift by a computed count.
-    const bool top = static_cast<std::int64_t>(p.high) < 0;
-    const u64 high = top ? p.high : (p.high << 1) | (p.low >> 63);
-    const u64 low = top ? p.low : p.low << 1;
-    return round_positive(x.exponent + y.exponent - bias + static_cast<int>(top), high, low);
+    // A product below 2^127 moves one place to the left: a shift by a count
+    // of 0 or 1, taken from its top bit, and not a choice between two forms,
+    // which the compiler makes a branch: on inputs that do not repeat, that
+    // is mispredicted on about every other product.
+    const u64 below = 1 - (p.high >> 63);
+    const u64 high = (p.high << below) | ((p.low >> 63) & below);
+    const u64 low = p.low << below;
+    return round_positive(x.exponent + y.exponent - bias + 1 - static_cast<int>(below), high, low);
 }
 
 inline Positive add_positive(Positive a, Positive b) {
@@ -535,48 +537,119 @@ inline Positive divide_positive(Positive x, Positive y) {
 #endif
 }
 
+// The nearest integer to the root of n = high:low (n from 2^126 up), from
+// a first estimate 2 half within 2^13 of it: one step, then one exact test
+// of the remainder. `nearest` is false where the step missed (n within about
+// 2^-35 of a rounding boundary, or a root that rounds up to 2^64).
+//
+// The step is floor(R / (2 first) + 1/2) for the remainder R = n - first^2,
+// within 2^-35 of the true offset of the root plus 1/2 (the estimate's
+// error is at most 2^13, so the step's second-order term, R^2 / (8
+// first^3), is below 2^-36). It is taken in integers as floor(u / (2
+// first)) - 2^15 with u = R + first + 2^16 first, which lies within 0 to
+// 2^81 (|R| < 2^78 and first below 2^64), so that u / 2^17 fits a word:
+// u is n less first (first - 2^16 - 1), one product formed beside n, and
+// the quotient by 2 first is the high word of its product with
+// 2^123 / first, 2^43 times too large.
+struct RootStep {
+    u64 root;
+    bool nearest;
+};
+
+inline RootStep nearest_root(u64 high, u64 low, double half) {
+    const u64 first = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
+    const auto reciprocal = static_cast<u64>(static_cast<std::int64_t>(0x1p122 / half));
+    const Product128 t = multiply_64x64(first, first - 65537);
+    const u64 u_low = low - t.low;
+    const u64 u_high = high - t.high - static_cast<u64>(low < t.low);
+    const u64 scaled = (u_high << 47) | (u_low >> 17);
+    const u64 root = first - 32768 + (multiply_64x64(scaled, reciprocal).high >> 43);
+    const Product128 square = multiply_64x64(root, root);
+    const u64 rem_low = low - square.low;
+    const u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
+    // n - root^2 within (-root, root] is (root - 1/2)^2 < n < (root + 1/2)^2
+    // (neither bound is an integer). As 128 bits, v = remainder + root - 1
+    // is then below 2 root, which is 2^64 + (2 root mod 2^64) for a root
+    // from 2^63 up. Tested without a branch: the remainder's sign, and so
+    // v's high word, is data.
+    const u64 sum = rem_low + root;
+    const u64 v_high = rem_high + static_cast<u64>(sum < rem_low) - static_cast<u64>(sum == 0);
+    const u64 v_low = sum - 1;
+    const bool nearest =
+        (root >= top_bit) & ((v_high == 0) | ((v_high == 1) & (v_low < (root << 1))));
+    return {root, nearest};
+}
+
+// The radicand of a root: for a value significand 2^(k - 63), the
+// significand over 128 bits, shifted so that k's parity is taken into it:
+// the root of n / 2^126 times 2^(k div 2).
+struct Radicand {
+    u64 high;
+    u64 low;
+};
+
+inline Radicand radicand(u64 significand, int k) {
+    const u64 even = static_cast<u64>((k & 1) == 0);  // a shift by 0 or 1: k's parity is data
+    return {significand >> even, (significand << 63) & (0 - even)};
+}
+
+// The largest double below 2^63, where an estimate of a root below 2^64,
+// halved, is kept so that it converts as a signed word.
+inline constexpr double below_two_63 = 9223372036854774784.0;
+
 // The root of a positive normal value, always normal and far from both
-// ends of the range. As in root_unpacked, but the step from the first
-// estimate goes to the nearest integer of the root, the 64-bit result
-// itself, and one exact test of its remainder decides whether it is that:
-// n - R^2 within (-R, R] is (R - 1/2)^2 < n < (R + 1/2)^2 (neither bound is
-// an integer). Where it is not (n within about 2^-30 of a rounding
-// boundary, or a root that rounds up to 2^64), root_unpacked decides.
+// ends of the range. As in root_unpacked, the first estimate in double
+// arithmetic, sqrt(high) 2^32 = sqrt(high / 2) (sqrt(2) 2^31) 2, formed at
+// half scale (within 2^13 of the root: each of the conversion, the root
+// and the product is within 2^-53, and the low word moves the root by less
+// than 1); then nearest_root. Where that misses, root_unpacked decides.
 [[gnu::always_inline]] inline Positive root_positive(Positive x) {
     const int k = x.exponent - bias;
-    const bool even = (k & 1) == 0;
-    const u64 high = even ? x.significand >> 1 : x.significand;
-    const u64 low = even ? x.significand << 63 : 0;
-    const int exponent = (k >> 1) + bias;
+    const Radicand n = radicand(x.significand, k);
     constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
     const double half = std::min(
-        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 1))) * root_two_scale,
-        9223372036854774784.0);
-    const u64 first = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
-    const double step_scale = 65536.0 / half;
-    Product128 square = multiply_64x64(first, first);
-    u64 rem_low = low - square.low;
-    u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
-    // The step to the nearest integer: floor(R / 2 root + 1/2), the floor
-    // taken by truncating above zero.
-    const auto scaled = static_cast<std::int64_t>((rem_high << 46) | (rem_low >> 18));
-    const std::int64_t step =
-        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.5) - 2097152;
-    const u64 root = first + static_cast<u64>(step);
-    square = multiply_64x64(root, root);
-    rem_low = low - square.low;
-    rem_high = high - square.high - static_cast<u64>(low < square.low);
-    // remainder + root, as 65 bits: within (0, 2 root], 2 root being
-    // 2^64 + (2 root mod 2^64) for a root from 2^63 up.
-    const u64 sum = rem_low + root;
-    const u64 sum_high = rem_high + static_cast<u64>(sum < rem_low);
-    const bool nearest =
-        root >= top_bit && ((sum_high == 0 && sum != 0) || (sum_high == 1 && sum <= root << 1));
-    if (!nearest) [[unlikely]] {
-        const SoftExtended r = root_unpacked({x.significand, x.exponent});
-        return {r.significand, r.biased_exponent};
+        std::sqrt(static_cast<double>(static_cast<std::int64_t>(n.high >> 1))) * root_two_scale,
+        below_two_63);
+    const RootStep r = nearest_root(n.high, n.low, half);
+    if (!r.nearest) [[unlikely]] {
+        const SoftExtended e = root_unpacked({x.significand, x.exponent});
+        return {e.significand, e.biased_exponent};
     }
-    return {root, exponent};
+    return {r.root, (k >> 1) + bias};
+}
+
+// The root of the quotient x / y, as root_positive(divide_positive(x, y))
+// gives it, but with the root's first estimate formed beside the division
+// and not after it: from the two operands in double arithmetic, the root
+// of their ratio, known to 2^-52 before the quotient is. The quotient q,
+// rounded to 64 bits, is within 2^-64 of the ratio, so the estimate is
+// within 2^13 of the root of q's radicand, as root_positive's own is (each
+// of the two conversions, the ratio and the root is within 2^-53). The
+// parity of q's exponent is known from the operands too: q never rounds up
+// to the next power of two, since x 2^(64 - shift) / y is at most 2^64 - 1
+// (for x below y it is below 2^64 (1 - 1/y); from y up, x 2^63 / y is x
+// itself for y = 2^63, and below 2^64 - 2 for any larger y). Where
+// nearest_root misses, root_positive decides.
+[[gnu::always_inline]] inline Positive root_of_quotient(Positive x, Positive y) {
+    const bool shift = x.significand >= y.significand;
+    const int k = x.exponent - y.exponent - 1 + static_cast<int>(shift);  // q's, less the bias
+    // q is within 2^-64 of (x / y) 2^(64 - shift), its radicand is
+    // q 2^(63 + odd), and that is 4 t for t = (x / y) 2^(125 + odd - shift);
+    // the power of two is made from its bits (a choice of three constants
+    // would be a branch on data).
+    const int scale = (k & 1) + 1 - static_cast<int>(shift);
+    const double ratio = static_cast<double>(static_cast<std::int64_t>(x.significand >> 1)) /
+                         static_cast<double>(static_cast<std::int64_t>(y.significand >> 1));
+    const double t = ratio * std::bit_cast<double>(static_cast<u64>(1023 + 124 + scale) << 52);
+    const double half = std::min(std::sqrt(t), below_two_63);
+    const Positive q = divide_positive(x, y);
+    assert(q.exponent == k + bias);
+    const Radicand n = radicand(q.significand, k);
+    const RootStep r = nearest_root(n.high, n.low, half);
+    if (!r.nearest) [[unlikely]] {
+        return root_positive(q);
+    }
+    return {r.root, (k >> 1) + bias};
 }
 
 inline SoftExtended packed(Positive x) {

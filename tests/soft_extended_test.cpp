@@ -142,6 +142,26 @@ bool common_applies(Op op, SoftExtended a, SoftExtended b, SoftExtended want) {
                    << show(portable) << ", want " << show(want);
         }
     }
+    if (op == Op::divide || op == Op::root) {
+        // The gain's root of a quotient, its estimate formed from the
+        // operands: of a / b against the general root of the reference's
+        // quotient, and of a / 1, an exact quotient, against the reference's
+        // root of a, which reaches every root's hard case.
+        using namespace soft_extended_detail;
+        const Positive x{a.significand, a.biased_exponent};
+        const Positive y{b.significand, b.biased_exponent};
+        const Positive one{top, 16383};
+        want.negative = false;
+        const SoftExtended root_want = op == Op::divide ? square_root(want) : want;
+        const SoftExtended root_got =
+            packed(op == Op::divide ? root_of_quotient(x, y) : root_of_quotient(x, one));
+        if (!same(root_got, root_want)) {
+            return ::testing::AssertionFailure()
+                   << "root of the quotient: " << show(a) << " / "
+                   << show(op == Op::divide ? b : packed(one)) << ": got " << show(root_got)
+                   << ", want " << show(root_want);
+        }
+    }
     if (op == Op::subtract && want.significand == 0) {
         if (off) {
             return ::testing::AssertionSuccess();
