@@ -523,17 +523,18 @@ inline Positive divide_positive(Positive x, Positive y) {
 #if !defined(__x86_64__)
     return divide_positive_portable(x, y);
 #else
-    // As in divide_unpacked, the dividend's one-place right shift picked by
-    // a select.
-    const bool shift = x.significand >= y.significand;
+    // As in divide_unpacked, the dividend's one-place right shift as a shift
+    // by a count of 0 or 1: which significand is larger is data.
+    const u64 shift = static_cast<u64>(x.significand >= y.significand);
     const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
-    const u64 high = shift ? x.significand >> 1 : x.significand;
-    const u64 low = shift ? x.significand << 63 : 0;
+    const u64 high = x.significand >> shift;
+    const u64 low = (x.significand << 63) & (0 - shift);
     const Division d = divide_128_by_64(high, low, y.significand);
-    const u64 other = y.significand - d.remainder;
-    const u64 rest = (static_cast<u64>(d.remainder >= other) << 63) |
-                     (static_cast<u64>(d.remainder != other) & static_cast<u64>(d.remainder != 0));
-    return round_positive(exponent, d.quotient, rest);
+    // Up by one where the remainder is at least half the divisor. It is
+    // never exactly half (see divide_unpacked), so there is no tie, and the
+    // quotient never rounds up to 2^64 (see root_of_quotient), so there is
+    // no carry: no test at all, where the rounding's direction is data.
+    return {d.quotient + static_cast<u64>(d.remainder >= y.significand - d.remainder), exponent};
 #endif
 }
 
