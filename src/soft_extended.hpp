@@ -191,6 +191,11 @@ inline double approximate(u64 x) {  // within 2^-52 of x, plus 2
     return static_cast<double>(static_cast<std::int64_t>(x >> 1)) * 2.0;
 }
 
+// (high:low) - p, modulo 2^128: the remainder of an estimate.
+inline Product128 less_product(u64 high, u64 low, Product128 p) {
+    return {high - p.high - static_cast<u64>(low < p.low), low - p.low};
+}
+
 // The quotient (high:low) / divisor and its remainder, exactly, for a divisor
 // with its top bit set and high below it, so that the quotient fits in 64
 // bits, in portable C++ (no 128-by-64-bit division), straight-line but for
@@ -219,26 +224,24 @@ inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
     const double step_scale = 16384.0 / divisor_half;  // 2^15 / divisor, formed meanwhile
     u64 q = half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
     Product128 p = multiply_64x64(q, divisor);
-    u64 rem_low = low - p.low;
-    u64 rem_high = high - p.high - static_cast<u64>(low < p.low);
-    const auto scaled = static_cast<std::int64_t>((rem_high << 49) | (rem_low >> 15));
+    Product128 rem = less_product(high, low, p);
+    const auto scaled = static_cast<std::int64_t>((rem.high << 49) | (rem.low >> 15));
     const std::int64_t step =
         static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
     const u64 next = q + static_cast<u64>(step);
     q = next |
         (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < q)));  // not past 2^64 - 1
     p = multiply_64x64(q, divisor);
-    rem_low = low - p.low;
-    rem_high = high - p.high - static_cast<u64>(low < p.low);
+    rem = less_product(high, low, p);
     // Now -divisor <= remainder < 2 divisor, almost always 0 <= remainder < divisor.
-    if (static_cast<std::int64_t>(rem_high) < 0) [[unlikely]] {
+    if (static_cast<std::int64_t>(rem.high) < 0) [[unlikely]] {
         --q;
-        rem_low += divisor;
-    } else if (rem_high != 0 || rem_low >= divisor) [[unlikely]] {
+        rem.low += divisor;
+    } else if (rem.high != 0 || rem.low >= divisor) [[unlikely]] {
         ++q;
-        rem_low -= divisor;
+        rem.low -= divisor;
     }
-    return {q, rem_low};
+    return {q, rem.low};
 }
 
 // The same, by the processor's own 128-by-64-bit division where it has one
@@ -296,42 +299,40 @@ inline SoftExtended root_unpacked(Unpacked x) {
     u64 root = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
     const double step_scale = 65536.0 / half;  // 2^18 / (4 half), formed meanwhile
     Product128 square = multiply_64x64(root, root);
-    u64 rem_low = low - square.low;
-    u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
+    Product128 rem = less_product(high, low, square);
     // The remainder, below 2^81 in magnitude, over 2^18 as a signed word;
     // the step floored by truncating above zero.
-    const auto scaled = static_cast<std::int64_t>((rem_high << 46) | (rem_low >> 18));
+    const auto scaled = static_cast<std::int64_t>((rem.high << 46) | (rem.low >> 18));
     const std::int64_t step =
         static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
     const u64 next = root + static_cast<u64>(step);
     root = next | (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < root)));
     square = multiply_64x64(root, root);
-    rem_low = low - square.low;
-    rem_high = high - square.high - static_cast<u64>(low < square.low);
+    rem = less_product(high, low, square);
     // Now the remainder is within one step of [0, 2 root]: move the root by
     // one where it is not.
-    if (static_cast<std::int64_t>(rem_high) < 0) [[unlikely]] {
+    if (static_cast<std::int64_t>(rem.high) < 0) [[unlikely]] {
         --root;                        // remainder + 2 root + 1
         const u64 add = 2 * root + 1;  // may exceed 64 bits: add its carry
         const u64 carry = (root >> 63);
-        const u64 sum = rem_low + add;
-        rem_high += carry + static_cast<u64>(sum < rem_low);
-        rem_low = sum;
+        const u64 sum = rem.low + add;
+        rem.high += carry + static_cast<u64>(sum < rem.low);
+        rem.low = sum;
     } else {
         // remainder > 2 root: subtract 2 root + 1 (as 65 bits)
         const u64 twice_high = root >> 63;
         const u64 twice_low = 2 * root + 1;
         const bool above =
-            rem_high > twice_high || (rem_high == twice_high && rem_low > twice_low - 1);
+            rem.high > twice_high || (rem.high == twice_high && rem.low > twice_low - 1);
         if (above) [[unlikely]] {
-            rem_high -= twice_high + static_cast<u64>(rem_low < twice_low);
-            rem_low -= twice_low;
+            rem.high -= twice_high + static_cast<u64>(rem.low < twice_low);
+            rem.low -= twice_low;
             ++root;
         }
     }
     // The root rounds up when the remainder exceeds root (the true root is
     // then past root + 1/2; it is never exactly there).
-    root += static_cast<u64>(rem_high != 0 || rem_low > root);
+    root += static_cast<u64>(rem.high != 0 || rem.low > root);
     if (root == 0) [[unlikely]] {
         return {top_bit, exponent + 1, false};
     }
@@ -493,21 +494,19 @@ inline Positive subtract_positive(Positive a, Positive b, bool& off) {
     const u64 first =
         half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
     Product128 p = multiply_64x64(first, divisor);
-    u64 rem_low = low - p.low;
-    u64 rem_high = high - p.high - static_cast<u64>(low < p.low);
+    Product128 rem = less_product(high, low, p);
     // The step to the nearest integer: floor(R / divisor + 1/2), the floor
     // taken by truncating above zero.
-    const auto scaled = static_cast<std::int64_t>((rem_high << 49) | (rem_low >> 15));
+    const auto scaled = static_cast<std::int64_t>((rem.high << 49) | (rem.low >> 15));
     const std::int64_t step =
         static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.5) - 2097152;
     const u64 quotient = first + static_cast<u64>(step);
     p = multiply_64x64(quotient, divisor);
-    rem_low = low - p.low;
-    rem_high = high - p.high - static_cast<u64>(low < p.low);
+    rem = less_product(high, low, p);
     // remainder + h within [0, 2h], as a 128-bit word.
     const u64 h = (divisor - 1) >> 1;
-    const u64 sum = rem_low + h;
-    const u64 sum_high = rem_high + static_cast<u64>(sum < rem_low);
+    const u64 sum = rem.low + h;
+    const u64 sum_high = rem.high + static_cast<u64>(sum < rem.low);
     if (sum_high != 0 || sum > 2 * h) [[unlikely]] {
         const SoftExtended r =
             divide_unpacked({x.significand, x.exponent}, {y.significand, y.exponent}, false);
@@ -561,20 +560,18 @@ inline RootStep nearest_root(u64 high, u64 low, double half) {
     const u64 first = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
     const auto reciprocal = static_cast<u64>(static_cast<std::int64_t>(0x1p122 / half));
     const Product128 t = multiply_64x64(first, first - 65537);
-    const u64 u_low = low - t.low;
-    const u64 u_high = high - t.high - static_cast<u64>(low < t.low);
-    const u64 scaled = (u_high << 47) | (u_low >> 17);
+    const Product128 u = less_product(high, low, t);
+    const u64 scaled = (u.high << 47) | (u.low >> 17);
     const u64 root = first - 32768 + (multiply_64x64(scaled, reciprocal).high >> 43);
     const Product128 square = multiply_64x64(root, root);
-    const u64 rem_low = low - square.low;
-    const u64 rem_high = high - square.high - static_cast<u64>(low < square.low);
+    const Product128 rem = less_product(high, low, square);
     // n - root^2 within (-root, root] is (root - 1/2)^2 < n < (root + 1/2)^2
     // (neither bound is an integer). As 128 bits, v = remainder + root - 1
     // is then below 2 root, which is 2^64 + (2 root mod 2^64) for a root
     // from 2^63 up. Tested without a branch: the remainder's sign, and so
     // v's high word, is data.
-    const u64 sum = rem_low + root;
-    const u64 v_high = rem_high + static_cast<u64>(sum < rem_low) - static_cast<u64>(sum == 0);
+    const u64 sum = rem.low + root;
+    const u64 v_high = rem.high + static_cast<u64>(sum < rem.low) - static_cast<u64>(sum == 0);
     const u64 v_low = sum - 1;
     const bool nearest =
         (root >= top_bit) & ((v_high == 0) | ((v_high == 1) & (v_low < (root << 1))));
