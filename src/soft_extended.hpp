@@ -625,7 +625,7 @@ inline constexpr double below_two_63 = 9223372036854774784.0;
 // of the two conversions, the ratio and the root is within 2^-53). The
 // parity of q's exponent is known from the operands too: q never rounds up
 // to the next power of two, since x 2^(64 - shift) / y is at most 2^64 - 1
-// (for x below y it is below 2^64 (1 - 1/y); from y up, x 2^63 / y is x
+// (for x below y it is at most 2^64 (1 - 1/y); from y up, x 2^63 / y is x
 // itself for y = 2^63, and below 2^64 - 2 for any larger y). Where
 // nearest_root misses, root_positive decides.
 [[gnu::always_inline]] inline Positive root_of_quotient(Positive x, Positive y) {
