@@ -120,49 +120,67 @@ inline SoftExtended round_and_pack(bool negative, int exponent, u64 high, u64 lo
     return {high, exponent + static_cast<int>(carry), negative};
 }
 
-// |a| + |b| with the sign given.
-inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
-    // The larger exponent first, without a branch: which one it is, is data.
+// The larger of two magnitudes first: `swapped` says that b was. Without a
+// branch: which one it is, is data.
+struct Ordered {
+    Unpacked big;
+    Unpacked small;
+    bool swapped;
+};
+
+// By exponent alone, which is enough for a sum.
+inline Ordered by_exponent(Unpacked a, Unpacked b) {
     const bool swap = a.exponent < b.exponent;
-    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
-    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
-    a = big;
-    u64 b_high = b.significand;
+    return {{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent},
+            {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent},
+            swap};
+}
+
+// By magnitude, as a difference needs.
+inline Ordered by_magnitude(Unpacked a, Unpacked b) {
+    const bool swap =
+        (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
+    return {{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent},
+            {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent},
+            swap};
+}
+
+// A result before its rounding: (high + low / 2^64) * 2^(exponent - bias - 63),
+// high's top bit set, as round_and_pack and round_positive take it.
+struct Unrounded {
+    int exponent;
+    u64 high;
+    u64 low;
+};
+
+// big + small, for big's exponent at least small's.
+inline Unrounded aligned_sum(Unpacked big, Unpacked small) {
+    u64 b_high = small.significand;
     u64 b_low = 0;
-    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
-    u64 high = a.significand + b_high;
+    shift_right_sticky(b_high, b_low, big.exponent - small.exponent);
+    u64 high = big.significand + b_high;
     // A carry out of the top bit: one place to the right. The bit of b_low
     // shifted out then is 0, so nothing is lost: a carry needs b_high
-    // nonzero, so a shift below 64, and then b_low is b's significand moved
-    // up by 64 - shift >= 1 places, its last bit 0.
-    const u64 carry = static_cast<u64>(high < a.significand);
+    // nonzero, so a shift below 64, and then b_low is small's significand
+    // moved up by 64 - shift >= 1 places, its last bit 0.
+    const u64 carry = static_cast<u64>(high < big.significand);
     const u64 carry_mask = 0 - carry;
     const u64 low = (b_low >> carry) | ((high << 63) & carry_mask);
     high = (high >> carry) | (top_bit & carry_mask);
-    return round_and_pack(negative, a.exponent + static_cast<int>(carry), high, low);
+    return {big.exponent + static_cast<int>(carry), high, low};
 }
 
-// |a| - |b| with a's sign.
-inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
-    // The larger magnitude first, without a branch: which one it is, is data.
-    const bool swap =
-        (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
-    const Unpacked big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
-    b = {swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
-    a = big;
-    negative = negative != swap;
-    if (a.exponent == b.exponent && a.significand == b.significand) [[unlikely]] {
-        return {0, 0, false};  // an exact zero is positive when rounding to nearest
-    }
-    u64 b_high = b.significand;
+// big - small, for big above small.
+inline Unrounded aligned_difference(Unpacked big, Unpacked small) {
+    u64 b_high = small.significand;
     u64 b_low = 0;
-    shift_right_sticky(b_high, b_low, a.exponent - b.exponent);
+    shift_right_sticky(b_high, b_low, big.exponent - small.exponent);
     // Exact where the shift was at most 1; beyond that the result keeps its
     // top bit within one place, and the sticky bit stays below the rounding
     // bit.
     u64 low = 0 - b_low;
-    u64 high = a.significand - b_high - (b_low != 0 ? 1 : 0);
-    int exponent = a.exponent;
+    u64 high = big.significand - b_high - static_cast<u64>(b_low != 0);
+    int exponent = big.exponent;
     if (high == 0) [[unlikely]] {
         high = low;
         low = 0;
@@ -171,8 +189,25 @@ inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
     const int shift = std::countl_zero(high);
     high = (high << shift) | ((low >> 1) >> (63 - shift));
     low <<= shift;
-    exponent -= shift;
-    return round_and_pack(negative, exponent, high, low);
+    return {exponent - shift, high, low};
+}
+
+// |a| + |b| with the sign given.
+inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {
+    const Ordered o = by_exponent(a, b);
+    const Unrounded r = aligned_sum(o.big, o.small);
+    return round_and_pack(negative, r.exponent, r.high, r.low);
+}
+
+// |a| - |b| with a's sign.
+inline SoftExtended subtract_magnitudes(Unpacked a, Unpacked b, bool negative) {
+    const Ordered o = by_magnitude(a, b);
+    if (o.big.exponent == o.small.exponent && o.big.significand == o.small.significand)
+        [[unlikely]] {
+        return {0, 0, false};  // an exact zero is positive when rounding to nearest
+    }
+    const Unrounded r = aligned_difference(o.big, o.small);
+    return round_and_pack(negative != o.swapped, r.exponent, r.high, r.low);
 }
 
 inline SoftExtended multiply_unpacked(Unpacked x, Unpacked y, bool negative) {
@@ -427,48 +462,21 @@ inline Positive multiply_positive(Positive x, Positive y) {
 }
 
 inline Positive add_positive(Positive a, Positive b) {
-    const bool swap = a.exponent < b.exponent;
-    const Positive big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
-    const Positive small{swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
-    u64 b_high = small.significand;
-    u64 b_low = 0;
-    shift_right_sticky(b_high, b_low, big.exponent - small.exponent);
-    u64 high = big.significand + b_high;
-    // A carry out of the top bit: one place to the right, losing nothing (as
-    // in add_magnitudes).
-    const u64 carry = static_cast<u64>(high < big.significand);
-    const u64 carry_mask = 0 - carry;
-    const u64 low = (b_low >> carry) | ((high << 63) & carry_mask);
-    high = (high >> carry) | (top_bit & carry_mask);
-    return round_positive(big.exponent + static_cast<int>(carry), high, low);
+    const Ordered o = by_exponent({a.significand, a.exponent}, {b.significand, b.exponent});
+    const Unrounded r = aligned_sum(o.big, o.small);
+    return round_positive(r.exponent, r.high, r.low);
 }
 
 // |a - b|: the sign of a difference that the chain only squares.
 inline Positive subtract_positive(Positive a, Positive b, bool& off) {
-    const bool swap =
-        (a.exponent < b.exponent) | ((a.exponent == b.exponent) & (a.significand < b.significand));
-    const Positive big{swap ? b.significand : a.significand, swap ? b.exponent : a.exponent};
-    const Positive small{swap ? a.significand : b.significand, swap ? a.exponent : b.exponent};
-    if (big.exponent == small.exponent && big.significand == small.significand) [[unlikely]] {
+    const Ordered o = by_magnitude({a.significand, a.exponent}, {b.significand, b.exponent});
+    if (o.big.exponent == o.small.exponent && o.big.significand == o.small.significand)
+        [[unlikely]] {
         off = true;  // an exact zero
-        return big;
+        return {o.big.significand, o.big.exponent};
     }
-    u64 b_high = small.significand;
-    u64 b_low = 0;
-    shift_right_sticky(b_high, b_low, big.exponent - small.exponent);
-    // As in subtract_magnitudes.
-    u64 low = 0 - b_low;
-    u64 high = big.significand - b_high - static_cast<u64>(b_low != 0);
-    int exponent = big.exponent;
-    if (high == 0) [[unlikely]] {
-        high = low;
-        low = 0;
-        exponent -= 64;
-    }
-    const int shift = std::countl_zero(high);
-    high = (high << shift) | ((low >> 1) >> (63 - shift));
-    low <<= shift;
-    return round_positive(exponent - shift, high, low);
+    const Unrounded r = aligned_difference(o.big, o.small);
+    return round_positive(r.exponent, r.high, r.low);
 }
 
 // The quotient by an estimate in double arithmetic (as in
