@@ -32,6 +32,9 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from random_frequency import random_number  # noqa: E402 (the tests folder, put on the path above)
+
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 PAGE_DIR = os.environ.get("FREQRESP_PAGE_DIR", "build/wasi/web")
@@ -69,32 +72,11 @@ def native(text, two_digits=False):
     return r.stdout.decode("latin-1"), r.stderr.decode("latin-1")
 
 
-def random_number(rng):
-    """A random frequency in one of many written forms and magnitudes."""
-    kind = rng.randrange(6)
-    if kind == 0:
-        return repr(rng.uniform(0, 5))
-    if kind == 1:
-        return "%.*e" % (rng.randrange(0, 20), 10 ** rng.uniform(-320, 308))
-    if kind == 2:
-        return "%d" % rng.randrange(0, 10 ** rng.randrange(1, 25))
-    if kind == 3:
-        return rng.choice("+-") + "%.*f" % (rng.randrange(0, 8), 10 ** rng.uniform(-6, 12))
-    if kind == 4:
-        mantissa = "".join(rng.choice("0123456789") for _ in range(rng.randrange(1, 60)))
-        point = rng.randrange(len(mantissa) + 1)
-        # Within the range of double: the point's place plus the exponent.
-        return (mantissa[:point] + "." + mantissa[point:] + rng.choice("eE") +
-                str(rng.randrange(-330, 300 - point)))
-    near = rng.choice([0.9168, 0.9384, 1.0, 1e-300, 1.7976931348623157e308])
-    return repr(near * rng.uniform(0.999, 1.0 if near > 1e308 else 1.001))
-
-
 def random_text(rng, count):
     """count random numbers with the program's separators between them."""
     parts = []
     for _ in range(count):
-        parts.append(random_number(rng))
+        parts.append(random_number(rng, within_double=True))
         parts.append(rng.choice([" ", "\t", "\n", "\v", "\f", "  \n\t"]))
     return "".join(parts)
 

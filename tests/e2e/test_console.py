@@ -20,6 +20,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from random_frequency import random_number  # noqa: E402 (the tests folder, put on the path above)
+
 EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
 PROGRAM = EMULATOR + [os.environ["FREQRESP"]]
 REFERENCE = EMULATOR + [os.environ["FREQRESP_REFERENCE"]]
@@ -499,26 +502,6 @@ class ReadErrors(unittest.TestCase):
         causes = [b"Bad file descriptor"] + ([b"Is a directory"] if UNDER_WINE else [])
         self.assertIn(r.stderr, [b"freqresp: cannot read input: " + c + NEWLINE for c in causes])
         self.assertEqual(r.stdout, b"")
-
-
-def random_number(rng):
-    """A random frequency in one of many written forms."""
-    kind = rng.randrange(6)
-    if kind == 0:
-        return repr(rng.uniform(0, 5))
-    if kind == 1:
-        return "%.*e" % (rng.randrange(0, 20), 10 ** rng.uniform(-320, 308))
-    if kind == 2:
-        return "%d" % rng.randrange(0, 10 ** rng.randrange(1, 25))
-    if kind == 3:
-        return ("-" if rng.random() < 0.5 else "+") + "%.*f" % (rng.randrange(0, 8),
-                                                               10 ** rng.uniform(-6, 12))
-    if kind == 4:
-        mantissa = "".join(rng.choice("0123456789") for _ in range(rng.randrange(1, 60)))
-        point = rng.randrange(len(mantissa) + 1)
-        return mantissa[:point] + "." + mantissa[point:] + rng.choice("eE") + str(rng.randrange(-330, 300))
-    return repr(rng.choice([0.9168, 0.9384, 1.0, 1e-300, 1.7976931348623157e308]) *
-                rng.uniform(0.999, 1.001))
 
 
 class Random(unittest.TestCase):
