@@ -249,7 +249,24 @@ struct Division {
     u64 remainder;
 };
 
-inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
+// floor(x + offset) for x + offset above -2^21 and below 2^21, by
+// truncating above zero: one conversion. The sum is rounded first, so the
+// result may be one more where x + offset lies within 2^-32 of an integer
+// above it; every caller checks its result by an exact remainder.
+inline std::int64_t floor_near(double x, double offset) {
+    return static_cast<std::int64_t>(x + (2097152.0 + offset)) - 2097152;
+}
+
+// The first estimate of (high:low) / divisor, as above, and the step that
+// follows it: floor(R / divisor + offset) for the estimate's remainder R,
+// offset 0 for the step to the floor of the quotient, 1/2 for the step to
+// its nearest integer.
+struct QuotientStep {
+    u64 first;
+    std::int64_t step;
+};
+
+inline QuotientStep quotient_step(u64 high, u64 low, u64 divisor, double offset) {
     // The halves of high and the divisor as signed words: the same ratio,
     // and no doubling on the way to the estimate.
     constexpr double two_63 = 9223372036854775808.0;
@@ -257,17 +274,21 @@ inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
     const double high_half = static_cast<double>(static_cast<std::int64_t>(high >> 1));
     const double half = high_half * two_63 / divisor_half;
     const double step_scale = 16384.0 / divisor_half;  // 2^15 / divisor, formed meanwhile
-    u64 q = half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
-    Product128 p = multiply_64x64(q, divisor);
-    Product128 rem = less_product(high, low, p);
+    const u64 first =
+        half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
+    const Product128 rem = less_product(high, low, multiply_64x64(first, divisor));
     const auto scaled = static_cast<std::int64_t>((rem.high << 49) | (rem.low >> 15));
-    const std::int64_t step =
-        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
-    const u64 next = q + static_cast<u64>(step);
+    return {first, floor_near(static_cast<double>(scaled) * step_scale, offset)};
+}
+
+inline Division divide_128_by_64_portable(u64 high, u64 low, u64 divisor) {
+    const QuotientStep e = quotient_step(high, low, divisor, 0.0);
+    u64 q = e.first;
+    const u64 next = q + static_cast<u64>(e.step);
     q = next |
-        (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < q)));  // not past 2^64 - 1
-    p = multiply_64x64(q, divisor);
-    rem = less_product(high, low, p);
+        (0 - (static_cast<u64>(e.step > 0) & static_cast<u64>(next < q)));  // not past 2^64 - 1
+    const Product128 p = multiply_64x64(q, divisor);
+    Product128 rem = less_product(high, low, p);
     // Now -divisor <= remainder < 2 divisor, almost always 0 <= remainder < divisor.
     if (static_cast<std::int64_t>(rem.high) < 0) [[unlikely]] {
         --q;
@@ -338,8 +359,7 @@ inline SoftExtended root_unpacked(Unpacked x) {
     // The remainder, below 2^81 in magnitude, over 2^18 as a signed word;
     // the step floored by truncating above zero.
     const auto scaled = static_cast<std::int64_t>((rem.high << 46) | (rem.low >> 18));
-    const std::int64_t step =
-        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.0) - 2097152;
+    const std::int64_t step = floor_near(static_cast<double>(scaled) * step_scale, 0.0);
     const u64 next = root + static_cast<u64>(step);
     root = next | (0 - (static_cast<u64>(step > 0) & static_cast<u64>(next < root)));
     square = multiply_64x64(root, root);
@@ -479,8 +499,8 @@ inline Positive subtract_positive(Positive a, Positive b, bool& off) {
     return round_positive(r.exponent, r.high, r.low);
 }
 
-// The quotient by an estimate in double arithmetic (as in
-// divide_128_by_64_portable) and one step to the nearest integer of
+// The quotient by an estimate in double arithmetic (quotient_step, as
+// divide_128_by_64_portable takes it) and one step to the nearest integer of
 // dividend / divisor, the 64-bit result itself, with no 128-by-64-bit
 // division. One exact test of its remainder decides whether it is that:
 // |remainder| <= h with h = (divisor - 1) / 2 is |remainder| < divisor / 2
@@ -494,23 +514,10 @@ inline Positive subtract_positive(Positive a, Positive b, bool& off) {
     const u64 high = x.significand >> shift;
     const u64 low = (x.significand << 63) & (0 - shift);
     const u64 divisor = y.significand;
-    constexpr double two_63 = 9223372036854775808.0;
-    const double divisor_half = static_cast<double>(static_cast<std::int64_t>(divisor >> 1));
-    const double high_half = static_cast<double>(static_cast<std::int64_t>(high >> 1));
-    const double half = high_half * two_63 / divisor_half;
-    const double step_scale = 16384.0 / divisor_half;  // 2^15 / divisor
-    const u64 first =
-        half >= two_63 ? ~u64{0} : static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
-    Product128 p = multiply_64x64(first, divisor);
-    Product128 rem = less_product(high, low, p);
-    // The step to the nearest integer: floor(R / divisor + 1/2), the floor
-    // taken by truncating above zero.
-    const auto scaled = static_cast<std::int64_t>((rem.high << 49) | (rem.low >> 15));
-    const std::int64_t step =
-        static_cast<std::int64_t>(static_cast<double>(scaled) * step_scale + 2097152.5) - 2097152;
-    const u64 quotient = first + static_cast<u64>(step);
-    p = multiply_64x64(quotient, divisor);
-    rem = less_product(high, low, p);
+    // The step to the nearest integer: floor(R / divisor + 1/2).
+    const QuotientStep e = quotient_step(high, low, divisor, 0.5);
+    const u64 quotient = e.first + static_cast<u64>(e.step);
+    const Product128 rem = less_product(high, low, multiply_64x64(quotient, divisor));
     // remainder + h within [0, 2h], as a 128-bit word.
     const u64 h = (divisor - 1) >> 1;
     const u64 sum = rem.low + h;
