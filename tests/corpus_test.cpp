@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_source.hpp"
 #include "number_format.hpp"
 #include "number_reader.hpp"
 #include "reference.hpp"
@@ -33,21 +34,6 @@ std::vector<std::vector<std::string>> read_cases(const char* name) {
     EXPECT_GT(cases.size(), 100u) << "cannot read " << path;
     return cases;
 }
-
-// Hands out the text in pieces of chunk bytes.
-struct ChunkSource {
-    std::string data;
-    std::size_t chunk;
-    std::size_t pos = 0;
-
-    static long read(void* context, char* buffer, std::size_t size) {
-        auto& s = *static_cast<ChunkSource*>(context);
-        const std::size_t n = std::min({size, s.chunk, s.data.size() - s.pos});
-        std::memcpy(buffer, s.data.data() + s.pos, n);
-        s.pos += n;
-        return static_cast<long>(n);
-    }
-};
 
 std::string double_bits(double value) {
     std::uint64_t bits = 0;

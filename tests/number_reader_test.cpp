@@ -18,32 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "chunk_source.hpp"
+
 namespace {
 
-// A source over a string, handing out at most chunk bytes per read.
-struct StringSource {
-    std::string data;
-    std::size_t chunk;
-    std::size_t pos = 0;
-    int reads = 0;
-
-    static long read(void* context, char* buffer, std::size_t size) {
-        auto& s = *static_cast<StringSource*>(context);
-        ++s.reads;
-        const std::size_t n = std::min({size, s.chunk, s.data.size() - s.pos});
-        std::memcpy(buffer, s.data.data() + s.pos, n);
-        s.pos += n;
-        return static_cast<long>(n);
-    }
-};
-
 struct Reader {
-    StringSource source;
+    ChunkSource source;
     std::unique_ptr<InputBuffer> input = std::make_unique<InputBuffer>();
 
     explicit Reader(std::string text, std::size_t chunk = 1 << 20)
         : source{std::move(text), chunk} {
-        input->source = {StringSource::read, &source};
+        input->source = {ChunkSource::read, &source};
     }
     ReadResult next() { return read_number(*input); }
     // Bytes consumed so far.
@@ -322,26 +307,6 @@ TEST(NumberReader, ReportsReadErrors) {
     EXPECT_EQ(input.error, EIO);
 }
 
-// A source over a string, handing out at most chunk bytes per read, that
-// fails with EIO where the string ends instead of reporting the end.
-struct FailingSource {
-    std::string data;
-    std::size_t chunk;
-    std::size_t pos = 0;
-
-    static long read(void* context, char* buffer, std::size_t size) {
-        auto& s = *static_cast<FailingSource*>(context);
-        if (s.pos == s.data.size()) {
-            errno = EIO;
-            return -1;
-        }
-        const std::size_t n = std::min({size, s.chunk, s.data.size() - s.pos});
-        std::memcpy(buffer, s.data.data() + s.pos, n);
-        s.pos += n;
-        return static_cast<long>(n);
-    }
-};
-
 // A read error while a number or a failed text is being taken is the
 // error, not the number or the failure the bytes so far would make: a text
 // that has not ended at white space may go on. Every cut of every text
@@ -371,9 +336,9 @@ TEST(NumberReader, ReadErrorInsideATextIsTheError) {
     for (const ErrorCase& c : cases) {
         for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
             for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
-                FailingSource source{c.text.substr(0, cut), chunk};
+                ChunkSource source{c.text.substr(0, cut), chunk, true};
                 const auto input = std::make_unique<InputBuffer>();
-                input->source = {FailingSource::read, &source};
+                input->source = {ChunkSource::read, &source};
                 const std::string where =
                     c.text + " cut at " + std::to_string(cut) + " chunk " + std::to_string(chunk);
                 for (std::size_t i = 0; i < c.ends.size() && c.ends[i] < cut; ++i) {
