@@ -234,6 +234,30 @@ void evaluate_response_soft_distinct(benchmark::State& state) {
     }
 }
 
+// Each evaluation waits for the one before: its frequency is chosen by the
+// last bit of the gain before it. The time is then one evaluation's chain
+// of dependent operations (and a load), beside the rate above at which the
+// processor overlaps evaluations that do not wait for each other.
+template <typename X, typename Evaluate>
+void chained(benchmark::State& state, Evaluate evaluate) {
+    const ResponseCoefficients c = make_coefficients_in<X>();
+    const std::vector<double> f = typical_frequencies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const ResponseValuesOf<X> v = evaluate(c, f[i & mask]);
+        i += 1 + (extended_bits(v.gain).significand & 1);
+    }
+    benchmark::DoNotOptimize(i);
+}
+
+void evaluate_response_typical_chained(benchmark::State& state) {
+    chained<Extended>(state, evaluate_response);
+}
+
+void evaluate_response_soft_chained(benchmark::State& state) {
+    chained<SoftExtended>(state, evaluate_response_in<SoftExtended>);
+}
+
 // Keeps each run's time per item, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -265,6 +289,8 @@ BENCHMARK(evaluate_response_typical);
 BENCHMARK(evaluate_response_soft);
 BENCHMARK(evaluate_response_typical_distinct);
 BENCHMARK(evaluate_response_soft_distinct);
+BENCHMARK(evaluate_response_typical_chained);
+BENCHMARK(evaluate_response_soft_chained);
 BENCHMARK(per_value_work);
 
 int main(int argc, char** argv) {
@@ -288,6 +314,8 @@ int main(int argc, char** argv) {
           "(the software type's time over the x87 unit's)");
     ratio("evaluate_response_soft_distinct", "evaluate_response_typical_distinct",
           "(the same, 2^20 distinct frequencies)");
+    ratio("evaluate_response_soft_chained", "evaluate_response_typical_chained",
+          "(the same, each evaluation waiting for the one before)");
     if (const auto w = reporter.per_item.find("per_value_work"); w != reporter.per_item.end()) {
         std::printf("%-28s %7.1f ns per value: read, evaluate and three lines, warm\n",
                     "per_value_work", w->second);
