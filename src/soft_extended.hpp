@@ -314,14 +314,25 @@ inline Division divide_128_by_64(u64 high, u64 low, u64 divisor) {
 #endif
 }
 
-inline SoftExtended divide_unpacked(Unpacked x, Unpacked y, bool negative) {
-    // The dividend's significand over 128 bits, placed so that the quotient
-    // has exactly 64 bits.
+// The dividend of x / y over 128 bits, x's significand placed so that the
+// quotient of the significands has exactly 64 bits: one place to the right
+// where it is at least y's, as a shift by a count of 0 or 1 (which is
+// larger is data). `exponent` is the quotient's.
+struct Dividend {
+    u64 high;
+    u64 low;
+    int exponent;
+};
+
+inline Dividend dividend(Unpacked x, Unpacked y) {
     const u64 shift = static_cast<u64>(x.significand >= y.significand);
-    const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
-    const u64 high = x.significand >> shift;
-    const u64 low = (x.significand << 63) & (0 - shift);
-    const Division d = divide_128_by_64(high, low, y.significand);
+    return {x.significand >> shift, (x.significand << 63) & (0 - shift),
+            x.exponent - y.exponent + bias - 1 + static_cast<int>(shift)};
+}
+
+inline SoftExtended divide_unpacked(Unpacked x, Unpacked y, bool negative) {
+    const Dividend n = dividend(x, y);
+    const Division d = divide_128_by_64(n.high, n.low, y.significand);
     // The rest of the quotient, remainder / divisor, as a rounding word: its
     // top bit says at least a half, any lower bit says more than that. (It is
     // never exactly a half: the quotient of two 64-bit significands has no
@@ -329,29 +340,51 @@ inline SoftExtended divide_unpacked(Unpacked x, Unpacked y, bool negative) {
     const u64 other = y.significand - d.remainder;
     const u64 rest = (static_cast<u64>(d.remainder >= other) << 63) |
                      (static_cast<u64>(d.remainder != other) & static_cast<u64>(d.remainder != 0));
-    return round_and_pack(negative, exponent, d.quotient, rest);
+    return round_and_pack(negative, n.exponent, d.quotient, rest);
+}
+
+// The radicand of a root: for a value significand 2^(k - 63), the
+// significand over 128 bits, shifted so that k's parity is taken into it:
+// the root of n / 2^126 times 2^(k div 2).
+struct Radicand {
+    u64 high;
+    u64 low;
+};
+
+inline Radicand radicand(u64 significand, int k) {
+    const u64 even = static_cast<u64>((k & 1) == 0);  // a shift by 0 or 1: k's parity is data
+    return {significand >> even, (significand << 63) & (0 - even)};
+}
+
+// The largest double below 2^63, where an estimate of a root below 2^64,
+// halved, is kept so that it converts as a signed word.
+inline constexpr double below_two_63 = 9223372036854774784.0;
+
+// The root's first estimate in double arithmetic, halved: sqrt(high) 2^32 =
+// sqrt(high / 2) (sqrt(2) 2^31) 2, formed at half scale so that it
+// converts as a signed word; within 2^13 of the integer root of the
+// radicand high:low, which is below 2^64 (each of the conversion, the root
+// and the product is within 2^-53, and the low word moves the root by less
+// than 1).
+inline double root_estimate_half(u64 high) {
+    constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
+    return std::min(
+        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 1))) * root_two_scale,
+        below_two_63);
 }
 
 inline SoftExtended root_unpacked(Unpacked x) {
-    // The value is x.significand / 2^63 * 2^k. The radicand n, 128 bits with
-    // one of its top two bits set, is the significand shifted so that k's
-    // parity is taken into it: the root of n / 2^126 times 2^(k div 2).
+    // The value is x.significand / 2^63 * 2^k; the radicand n, 128 bits with
+    // one of its top two bits set, has the root of n / 2^126 times
+    // 2^(k div 2).
     const int k = x.exponent - bias;
-    const u64 even = static_cast<u64>((k & 1) == 0);
-    const u64 high = x.significand >> even;
-    const u64 low = (x.significand << 63) & (0 - even);
+    const auto [high, low] = radicand(x.significand, k);
     const int exponent = (k >> 1) + bias;
 
-    // An estimate in double arithmetic: sqrt(high) 2^32 = sqrt(high / 2)
-    // (sqrt(2) 2^31) 2, formed at half scale so that it converts as a signed
-    // word; within 2^13 of the integer root of n, which is below 2^64. Then
-    // the exact remainder n - root^2, over 2 root, gives the rest of the root
-    // but where n is within about 2^-30 of a square boundary; the exact
-    // remainder then decides the last step.
-    constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
-    const double half = std::min(
-        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 1))) * root_two_scale,
-        9223372036854774784.0);  // the largest double below 2^63
+    // The first estimate; then the exact remainder n - root^2, over 2 root,
+    // gives the rest of the root but where n is within about 2^-30 of a
+    // square boundary; the exact remainder then decides the last step.
+    const double half = root_estimate_half(high);
     u64 root = static_cast<u64>(static_cast<std::int64_t>(half)) << 1;
     const double step_scale = 65536.0 / half;  // 2^18 / (4 half), formed meanwhile
     Product128 square = multiply_64x64(root, root);
@@ -509,15 +542,12 @@ inline Positive subtract_positive(Positive a, Positive b, bool& off) {
 // within about 2^-30 of a rounding boundary, or one that rounds up to
 // 2^64), divide_unpacked decides.
 [[gnu::always_inline]] inline Positive divide_positive_portable(Positive x, Positive y) {
-    const u64 shift = static_cast<u64>(x.significand >= y.significand);
-    const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
-    const u64 high = x.significand >> shift;
-    const u64 low = (x.significand << 63) & (0 - shift);
+    const Dividend n = dividend({x.significand, x.exponent}, {y.significand, y.exponent});
     const u64 divisor = y.significand;
     // The step to the nearest integer: floor(R / divisor + 1/2).
-    const QuotientStep e = quotient_step(high, low, divisor, 0.5);
+    const QuotientStep e = quotient_step(n.high, n.low, divisor, 0.5);
     const u64 quotient = e.first + static_cast<u64>(e.step);
-    const Product128 rem = less_product(high, low, multiply_64x64(quotient, divisor));
+    const Product128 rem = less_product(n.high, n.low, multiply_64x64(quotient, divisor));
     // remainder + h within [0, 2h], as a 128-bit word.
     const u64 h = (divisor - 1) >> 1;
     const u64 sum = rem.low + h;
@@ -527,7 +557,7 @@ inline Positive subtract_positive(Positive a, Positive b, bool& off) {
             divide_unpacked({x.significand, x.exponent}, {y.significand, y.exponent}, false);
         return {r.significand, r.biased_exponent};
     }
-    return {quotient, exponent};
+    return {quotient, n.exponent};
 }
 
 // The quotient, on the processor's 128-by-64-bit division where it has one
@@ -537,18 +567,13 @@ inline Positive divide_positive(Positive x, Positive y) {
 #if !defined(__x86_64__)
     return divide_positive_portable(x, y);
 #else
-    // As in divide_unpacked, the dividend's one-place right shift as a shift
-    // by a count of 0 or 1: which significand is larger is data.
-    const u64 shift = static_cast<u64>(x.significand >= y.significand);
-    const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
-    const u64 high = x.significand >> shift;
-    const u64 low = (x.significand << 63) & (0 - shift);
-    const Division d = divide_128_by_64(high, low, y.significand);
+    const Dividend n = dividend({x.significand, x.exponent}, {y.significand, y.exponent});
+    const Division d = divide_128_by_64(n.high, n.low, y.significand);
     // Up by one where the remainder is at least half the divisor. It is
     // never exactly half (see divide_unpacked), so there is no tie, and the
     // quotient never rounds up to 2^64 (see root_of_quotient), so there is
     // no carry: no test at all, where the rounding's direction is data.
-    return {d.quotient + static_cast<u64>(d.remainder >= y.significand - d.remainder), exponent};
+    return {d.quotient + static_cast<u64>(d.remainder >= y.significand - d.remainder), n.exponent};
 #endif
 }
 
@@ -593,37 +618,13 @@ inline RootStep nearest_root(u64 high, u64 low, double half) {
     return {root, nearest};
 }
 
-// The radicand of a root: for a value significand 2^(k - 63), the
-// significand over 128 bits, shifted so that k's parity is taken into it:
-// the root of n / 2^126 times 2^(k div 2).
-struct Radicand {
-    u64 high;
-    u64 low;
-};
-
-inline Radicand radicand(u64 significand, int k) {
-    const u64 even = static_cast<u64>((k & 1) == 0);  // a shift by 0 or 1: k's parity is data
-    return {significand >> even, (significand << 63) & (0 - even)};
-}
-
-// The largest double below 2^63, where an estimate of a root below 2^64,
-// halved, is kept so that it converts as a signed word.
-inline constexpr double below_two_63 = 9223372036854774784.0;
-
 // The root of a positive normal value, always normal and far from both
-// ends of the range. As in root_unpacked, the first estimate in double
-// arithmetic, sqrt(high) 2^32 = sqrt(high / 2) (sqrt(2) 2^31) 2, formed at
-// half scale (within 2^13 of the root: each of the conversion, the root
-// and the product is within 2^-53, and the low word moves the root by less
-// than 1); then nearest_root. Where that misses, root_unpacked decides.
+// ends of the range: the first estimate as root_unpacked's, then
+// nearest_root. Where that misses, root_unpacked decides.
 [[gnu::always_inline]] inline Positive root_positive(Positive x) {
     const int k = x.exponent - bias;
     const Radicand n = radicand(x.significand, k);
-    constexpr double root_two_scale = 1.4142135623730951 * 2147483648.0;
-    const double half = std::min(
-        std::sqrt(static_cast<double>(static_cast<std::int64_t>(n.high >> 1))) * root_two_scale,
-        below_two_63);
-    const RootStep r = nearest_root(n.high, n.low, half);
+    const RootStep r = nearest_root(n.high, n.low, root_estimate_half(n.high));
     if (!r.nearest) [[unlikely]] {
         const SoftExtended e = root_unpacked({x.significand, x.exponent});
         return {e.significand, e.biased_exponent};
