@@ -167,13 +167,21 @@ std::vector<double> typical_frequencies(std::size_t count = table_size) {
     return f;
 }
 
-void evaluate_response_typical(benchmark::State& state) {
-    const ResponseCoefficients c = make_coefficients();
-    const std::vector<double> f = typical_frequencies();
+// One evaluation after another over a table of frequencies (its size a
+// power of two), none waiting for the one before: the rate at which the
+// processor overlaps them.
+template <typename X, auto evaluate>
+void streamed(benchmark::State& state, const std::vector<double>& f) {
+    const ResponseCoefficients c = make_coefficients_in<X>();
+    const std::size_t last = f.size() - 1;
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluate_response(c, f[i++ & mask]));
+        benchmark::DoNotOptimize(evaluate(c, f[i++ & last]));
     }
+}
+
+void evaluate_response_typical(benchmark::State& state) {
+    streamed<Extended, evaluate_response>(state, typical_frequencies());
 }
 
 // All the per-value work of the program but the writes, warm: read a
@@ -199,12 +207,7 @@ void per_value_work(benchmark::State& state) {
 // The same frequencies evaluated with the software extended type, which
 // targets without the x87 unit use (and FREQRESP_SOFT_EXTENDED forces).
 void evaluate_response_soft(benchmark::State& state) {
-    const ResponseCoefficients c = make_coefficients_in<SoftExtended>();
-    const std::vector<double> f = typical_frequencies();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluate_response_in<SoftExtended>(c, f[i++ & mask]));
-    }
+    streamed<SoftExtended, evaluate_response_in<SoftExtended>>(state, typical_frequencies());
 }
 
 // The same two evaluations over 2^20 distinct frequencies (8 MiB, read in
@@ -217,29 +220,19 @@ std::vector<double> distinct_frequencies() {
 }
 
 void evaluate_response_typical_distinct(benchmark::State& state) {
-    const ResponseCoefficients c = make_coefficients();
-    const std::vector<double> f = distinct_frequencies();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluate_response(c, f[i++ & (f.size() - 1)]));
-    }
+    streamed<Extended, evaluate_response>(state, distinct_frequencies());
 }
 
 void evaluate_response_soft_distinct(benchmark::State& state) {
-    const ResponseCoefficients c = make_coefficients_in<SoftExtended>();
-    const std::vector<double> f = distinct_frequencies();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluate_response_in<SoftExtended>(c, f[i++ & (f.size() - 1)]));
-    }
+    streamed<SoftExtended, evaluate_response_in<SoftExtended>>(state, distinct_frequencies());
 }
 
 // Each evaluation waits for the one before: its frequency is chosen by the
 // last bit of the gain before it. The time is then one evaluation's chain
 // of dependent operations (and a load), beside the rate above at which the
 // processor overlaps evaluations that do not wait for each other.
-template <typename X, typename Evaluate>
-void chained(benchmark::State& state, Evaluate evaluate) {
+template <typename X, auto evaluate>
+void chained(benchmark::State& state) {
     const ResponseCoefficients c = make_coefficients_in<X>();
     const std::vector<double> f = typical_frequencies();
     std::size_t i = 0;
@@ -251,11 +244,11 @@ void chained(benchmark::State& state, Evaluate evaluate) {
 }
 
 void evaluate_response_typical_chained(benchmark::State& state) {
-    chained<Extended>(state, evaluate_response);
+    chained<Extended, evaluate_response>(state);
 }
 
 void evaluate_response_soft_chained(benchmark::State& state) {
-    chained<SoftExtended>(state, evaluate_response_in<SoftExtended>);
+    chained<SoftExtended, evaluate_response_in<SoftExtended>>(state);
 }
 
 // Keeps each run's time per item, to print the ratios after the table.
