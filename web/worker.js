@@ -1,16 +1,32 @@
-// The page's worker: holds the program's module and runs it, so that a long
-// computation never holds up the page.
+// The page's worker: holds the program's module, the text and the output of
+// the last run, and runs the module in slices, so that no text or output of
+// any size has to pass through the page's own thread.
 //
-// Messages in:  {kind: "module", bytes}         the module's bytes, once
-//               {kind: "run", id, text, digits}  a new run; any run before it ends
-//               {kind: "cancel", id}             ends that run
-// Messages out: {kind: "ready", curve}           the module is up; the gain curve
-//               {kind: "failed", id, message}    the module could not be started (no
-//                                                id), or could not go on with run id
-//               {kind: "progress", id, output, values, consumed, size}
-//               {kind: "done", id, output, values, error, status}
-// output is the text of the lines made since the message before, so the
-// concatenation of a run's outputs is the whole output.
+// Messages in:
+//   {kind: "module", bytes}                 the module's bytes, once
+//   {kind: "run", id, text, digits, held}   a new run; any run before it ends. text
+//                                           null: the text of the run before. held:
+//                                           the text is kept here, out of the page's
+//                                           view, and its line ends are made LF as
+//                                           a text area makes them
+//   {kind: "cancel", id}                    ends that run
+//   {kind: "lines", from, count}            lines of the text, for a view of it
+//   {kind: "export", request, id, format}   the whole result of run id: "txt" (the
+//                                           output) or "csv" (with the frequencies)
+// Messages out:
+//   {kind: "ready", curve}                  the module is up; the gain curve
+//   {kind: "failed", id, message}           the module could not be started (no
+//                                           id), or could not go on with run id
+//   {kind: "text", id, lines, bytes}        the size of a held text, before its run
+//   {kind: "progress", id, values, consumed, size}
+//   {kind: "done", id, values, error, status, rows, shown, shownValues}
+//                                           rows: the first TABLE_ROWS values as
+//                                           [frequency as shown, |N|², |D|², gain,
+//                                           frequency as a number]; shown: the
+//                                           output of the first shownValues
+//                                           values (at most SHOWN_VALUES)
+//   {kind: "lines", from, lines, total}     lines from..from+lines.length of total
+//   {kind: "export", request, blob}         null when run id is no longer the last
 "use strict";
 
 // The values computed between two looks at the clock: at most 4096, the most
@@ -19,10 +35,22 @@ const STEP_VALUES = 4096;
 // How long one slice of a run may hold the worker before it reports progress
 // and looks at its messages (a cancel, a newer run).
 const SLICE_MS = 40;
+// What of a result reaches the page: the rows of its table and curve, and the
+// values whose lines it shows as text (a text block lays out every line).
+const TABLE_ROWS = 3000;
+const SHOWN_VALUES = 1000;
+// A frequency's text in the table: at most this many bytes, then "...", as
+// the messages cut a failed text.
+const CELL_BYTES = 40;
+// A line of the text's view: at most this many characters, then "...".
+const VIEW_LINE = 200;
 
 let exports_ = null;
 let memory = null;
-let current = null; // the run in progress: {id, size, values, chunks}
+let text = ""; // the text of the latest run
+let lineIndex = null; // where every LINE_STEP-th line of text starts, made on demand
+let current = null; // the run in progress: {id, text, size, values, chunks, head}
+let finished = null; // the last run that ended: {id, text, chunks, values}
 const latin1 = new TextDecoder("latin1");
 const encoder = new TextEncoder();
 
@@ -83,7 +111,7 @@ function wasiImports(module) {
     return imports;
 }
 
-// Copies text into the module and starts a run over it; its size in bytes.
+// Copies a text into the module and starts a run over it; its size in bytes.
 function start(text, digits) {
     const bytes = encoder.encode(text);
     const at = exports_.freqresp_input(bytes.length);
@@ -208,6 +236,45 @@ function curve(start, stop, points) {
     return {rows, minimum: minimum || [String(middle), gain]};
 }
 
+// The text of each of the first count numbers of a text, as the program reads
+// them: white space (TAB, LF, VT, FF, CR, SPACE) skipped, then a sign, digits
+// with at most one point, and an exponent after a mantissa digit. Only
+// numbers the program has read are asked for, so each one matches.
+function frequencyTexts(source, count) {
+    const number = /[\t\n\v\f\r ]*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/y;
+    const texts = [];
+    while (texts.length < count) {
+        const match = number.exec(source);
+        if (match === null) {
+            break;
+        }
+        texts.push(match[1]);
+    }
+    return texts;
+}
+
+// A number's text is ASCII: its bytes are its characters.
+function cut(token) {
+    return token.length > CELL_BYTES ? token.slice(0, CELL_BYTES) + "..." : token;
+}
+
+// The first lines of an output, as many as the values asked for, and where
+// they end.
+function headOf(output, values) {
+    let at = 0;
+    for (let i = 0; i < 3 * values && at >= 0; i++) {
+        at = output.indexOf("\n", at) + 1 || -1;
+    }
+    return at < 0 ? output : output.slice(0, at);
+}
+
+// The rows the page shows for a run's first values.
+function rowsOf(source, head, values) {
+    const tokens = frequencyTexts(source, values);
+    const lines = head.split("\n");
+    return tokens.map((token, i) => [cut(token), lines[3 * i], lines[3 * i + 1], lines[3 * i + 2], Number(token)]);
+}
+
 // Runs the current run for one slice, then reports and lets messages in.
 function slice() {
     const run = current;
@@ -231,40 +298,111 @@ function runSlice(run) {
     let more;
     do {
         more = exports_.freqresp_step(STEP_VALUES);
-        run.chunks.push(takeOutput());
+        const output = takeOutput();
+        if (output !== "") {
+            run.chunks.push(output);
+            if (run.values < TABLE_ROWS) {
+                run.head += output;
+            }
+            run.values += countLines(output) / 3;
+        }
     } while (more && performance.now() < deadline);
-    const output = run.chunks.join("");
-    run.chunks = [];
-    run.values += countLines(output) / 3;
     if (more) {
         self.postMessage({
             kind: "progress",
             id: run.id,
-            output,
             values: run.values,
             consumed: exports_.freqresp_consumed(),
             size: run.size,
         });
         next.postMessage(null);
-    } else {
-        current = null;
-        self.postMessage({
-            kind: "done",
-            id: run.id,
-            output,
-            values: run.values,
-            error: errorText(),
-            status: exports_.freqresp_status(),
-        });
+        return;
     }
+    current = null;
+    finished = {id: run.id, text: run.text, chunks: run.chunks, values: run.values};
+    const tableRows = Math.min(run.values, TABLE_ROWS);
+    const head = headOf(run.head, tableRows);
+    const shownValues = Math.min(run.values, SHOWN_VALUES);
+    self.postMessage({
+        kind: "done",
+        id: run.id,
+        values: run.values,
+        error: errorText(),
+        status: exports_.freqresp_status(),
+        rows: rowsOf(run.text, head, tableRows),
+        shown: shownValues === run.values ? run.chunks.join("") : headOf(head, shownValues),
+        shownValues,
+    });
 }
 
-function countLines(text) {
+function countLines(output) {
     let count = 0;
-    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) {
+    for (let at = output.indexOf("\n"); at >= 0; at = output.indexOf("\n", at + 1)) {
         count++;
     }
     return count;
+}
+
+// The lines of a text: its line feeds, and one more for a last line with no
+// line feed after it.
+function lineCount(source) {
+    const feeds = countLines(source);
+    return feeds + (source.length > 0 && !source.endsWith("\n") ? 1 : 0);
+}
+
+// Lines from..from+count of the text, each cut at VIEW_LINE characters.
+const LINE_STEP = 1024;
+function lines(from, count) {
+    if (lineIndex === null) {
+        lineIndex = [0];
+        let line = 0;
+        for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) {
+            if (++line % LINE_STEP === 0) {
+                lineIndex.push(at + 1);
+            }
+        }
+    }
+    const total = lineCount(text);
+    from = Math.max(0, Math.min(from, total - 1));
+    let at = lineIndex[Math.floor(from / LINE_STEP)];
+    for (let skip = from % LINE_STEP; skip > 0; skip--) {
+        at = text.indexOf("\n", at) + 1;
+    }
+    const shown = [];
+    while (shown.length < count && at < text.length) {
+        const end = text.indexOf("\n", at);
+        const line = text.slice(at, end < 0 ? text.length : end);
+        shown.push(line.length > VIEW_LINE ? line.slice(0, VIEW_LINE) + "..." : line);
+        at = end < 0 ? text.length : end + 1;
+    }
+    return {kind: "lines", from, lines: shown, total};
+}
+
+// The CSV of a finished run: a header, then each value's frequency as read
+// and its three lines.
+function csvBlob(run) {
+    const tokens = frequencyTexts(run.text, run.values);
+    const parts = ["f_kHz,num_mag_sq,den_mag_sq,gain\n"];
+    let i = 0;
+    for (const chunk of run.chunks) {
+        const fields = chunk.split("\n");
+        const rows = [];
+        for (let k = 0; k + 2 < fields.length; k += 3) {
+            rows.push(tokens[i++] + "," + fields[k] + "," + fields[k + 1] + "," + fields[k + 2] + "\n");
+        }
+        parts.push(rows.join(""));
+    }
+    return new Blob(parts, {type: "text/csv"});
+}
+
+function exportOf(message) {
+    if (finished === null || finished.id !== message.id) {
+        return null;
+    }
+    if (message.format === "csv") {
+        return csvBlob(finished);
+    }
+    return new Blob(finished.chunks, {type: "text/plain"});
 }
 
 // A zero-delay continuation that lets queued messages in first (a timer
@@ -272,6 +410,25 @@ function countLines(text) {
 const channel = new MessageChannel();
 const next = channel.port2;
 channel.port1.onmessage = slice;
+
+function startRun(message) {
+    current = null;
+    if (message.text !== null) {
+        text = message.held && message.text.includes("\r") ? message.text.replace(/\r\n?/g, "\n") : message.text;
+        lineIndex = null;
+    }
+    try {
+        const size = start(text, message.digits);
+        if (message.held && message.text !== null) {
+            self.postMessage({kind: "text", id: message.id, lines: lineCount(text), bytes: size});
+        }
+        current = {id: message.id, text, size, values: 0, chunks: [], head: ""};
+    } catch (error) {
+        self.postMessage({kind: "failed", id: message.id, message: describe(error)});
+        return;
+    }
+    slice();
+}
 
 self.onmessage = async (event) => {
     const message = event.data;
@@ -286,19 +443,15 @@ self.onmessage = async (event) => {
             }
             self.postMessage({kind: "ready", curve: curve(0.01, 100, 400)});
         } else if (message.kind === "run") {
-            current = null;
-            try {
-                const size = start(message.text, message.digits);
-                current = {id: message.id, size, values: 0, chunks: []};
-            } catch (error) {
-                self.postMessage({kind: "failed", id: message.id, message: describe(error)});
-                return;
-            }
-            slice();
+            startRun(message);
         } else if (message.kind === "cancel") {
             if (current !== null && current.id === message.id) {
                 current = null;
             }
+        } else if (message.kind === "lines") {
+            self.postMessage(lines(message.from, message.count));
+        } else if (message.kind === "export") {
+            self.postMessage({kind: "export", request: message.request, blob: exportOf(message)});
         }
     } catch (error) {
         current = null;
