@@ -88,15 +88,17 @@ def main():
                 "return runs[runs.length - 1].duration") / 1000)
             if args.native:
                 native.append(native_seconds(args.native, path, args.cpu))
-        shown = driver.execute_script("return document.getElementById('output').textContent.length")
+        # The page shows the first lines; its status counts every value.
+        shown = int(driver.execute_script(
+            "return document.getElementById('status').textContent.split(' ')[0]").replace(",", ""))
     finally:
         driver.quit()
         server.shutdown()
     if args.native:
         with open(path, "rb") as data:
-            expected = len(subprocess.run([args.native], stdin=data, capture_output=True).stdout)
+            expected = subprocess.run([args.native], stdin=data, capture_output=True).stdout.count(b"\n") // 3
         if expected != shown:
-            sys.exit("page_speed: the page's output has %d characters, the native's %d" % (shown, expected))
+            sys.exit("page_speed: the page computed %d values, the native program %d" % (shown, expected))
     for name, times in (("page, shown", page), ("page, computed", computed), ("native", native)):
         if times:
             print("%-16s best %6.1f ns/value, median %6.1f ns/value (%d values, %d rounds)"

@@ -329,7 +329,13 @@
         clearTimeout(run.timer);
         say(status, "Cancelled after " + plural(run.values, "value", "values") + ".");
         run = null;
+        // The focus goes back to the text, not to the page, when the button
+        // that held it is hidden.
+        const refocus = progressBox.contains(document.activeElement);
         progressBox.hidden = true;
+        if (refocus) {
+            input.focus();
+        }
         setState("cancelled");
     }
 
@@ -657,16 +663,14 @@
         input.focus();
         compute();
     });
-    input.addEventListener("keydown", (event) => {
+    twoDigits.addEventListener("change", compute);
+    $("cancel").addEventListener("click", stop);
+    // Ctrl+Enter computes again and Escape stops a run, wherever the focus is.
+    document.addEventListener("keydown", (event) => {
         if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
             event.preventDefault();
             compute();
-        }
-    });
-    twoDigits.addEventListener("change", compute);
-    $("cancel").addEventListener("click", stop);
-    document.addEventListener("keydown", (event) => {
-        if (event.key === "Escape" && run !== null) {
+        } else if (event.key === "Escape" && run !== null) {
             stop();
         }
     });

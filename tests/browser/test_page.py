@@ -23,6 +23,7 @@ import hashlib
 import http.server
 import os
 import random
+import re
 import runpy
 import shutil
 import subprocess
@@ -55,6 +56,7 @@ for needed, what in ((CHROMEDRIVER, "Debian's chromium-driver"),
 from selenium import webdriver  # noqa: E402  (after the check for Chromium)
 from selenium.common.exceptions import NoAlertPresentException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
@@ -167,22 +169,37 @@ class PageCases:
 
     def enter(self, text):
         """Puts text in the text area as a paste does, with its input event,
-        and waits for the result; the text the text area then holds."""
+        and waits for the result. A long text is then held by the page out of
+        the text area; a short one must be the text area's value."""
         value = self.driver.execute_script(
             "const input = document.getElementById('input');"
+            "if (document.getElementById('big-input').hidden === false)"
+            "  document.getElementById('clear-input').click();"
             "input.value = arguments[0];"
             "input.dispatchEvent(new Event('input', {bubbles: true}));"
             "return input.value;", text)
         self.wait_done()
-        return value
+        if value != "":
+            self.assertEqual(value, text)
+        return text
 
     def wait_done(self, seconds=60):
         self.wait_for(lambda: self.state() == "done", seconds, "the page did not finish")
 
     def assert_shows(self, text, two_digits=False):
-        """#output and #error as the native program prints them for text."""
+        """#output and #error as the native program prints them for text
+        (a short output: a long one is shown only in part)."""
         out, err = native(text, two_digits)
         self.assertEqual(self.text_of("output"), out)
+        self.assertEqual(self.text_of("error"), err)
+        return out
+
+    def assert_downloads(self, text, two_digits=False):
+        """Download .txt as the native program prints it for text."""
+        out, err = native(text, two_digits)
+        got = self.downloaded("download-txt", "freqresp.txt")
+        self.assertEqual(hashlib.sha256(got.encode("latin-1")).hexdigest(),
+                         hashlib.sha256(out.encode("latin-1")).hexdigest())
         self.assertEqual(self.text_of("error"), err)
         return out
 
@@ -206,8 +223,11 @@ class PageCases:
 
     def test_random_values(self):
         text = self.enter(random_text(random.Random(21), 20000))
-        out = self.assert_shows(text)
+        out = self.assert_downloads(text)
         self.assertEqual(out.count("\n"), 60000)
+        # The first thousand values' lines are shown, and said to be the first.
+        self.assertEqual(self.text_of("output"), "".join(out.splitlines(True)[:3000]))
+        self.assertIn("first 1,000 values of 20,000", self.text_of("output-note"))
 
     FAILURES = [
         "1\n2\nkHz\n",
@@ -305,103 +325,278 @@ class PageCases:
         rows = plot["sweep"](NATIVE, 0.01, 100.0, 400)
         frequency, gain = plot["true_minimum"](NATIVE, rows, 0.01, 100.0)
         self.assertEqual((frequency, gain), ("0.9168", "0.126878"))
-        self.enter("0.1 0.5 1 2 1000")
+        self.enter("0.1 0.5 1 2 1000 0.9168")
         self.assertEqual(self.text_of("curve-minimum"), "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)")
         self.assertEqual(self.driver.execute_script(
-            "return document.querySelectorAll('#curve-entered circle').length"), 4)
+            "return document.querySelectorAll('#curve-entered circle').length"), 5)
+        # The entered 0.9168's dot is drawn above the minimum's marker.
+        above = self.driver.execute_script(
+            "const r = document.querySelector('#curve .minimum').getBoundingClientRect();"
+            "const top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);"
+            "return [top.getAttribute('class'), top.querySelector('title').textContent]")
+        self.assertEqual(above, ["entered", "0.9168 kHz: gain 0.126878"])
         # The curve has a point for each of the sweep's frequencies.
         points = self.driver.execute_script(
             "return document.querySelector('#curve .response').getAttribute('d').split('L').length")
         self.assertEqual(points, 400)
 
-    def test_big_paste_shows_progress_and_finishes(self):
+    # A real paste: the text on the clipboard, Ctrl+V in the text area.
+    def paste(self, text):
+        self.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                    {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        written = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.clipboard.writeText(arguments[0]).then(() => done(''), e => done(String(e)))", text)
+        self.assertEqual(written, "")
+        self.driver.find_element(By.ID, "input").click()
+        self.keys(Keys.CONTROL, "v")
+
+    def keys(self, modifier, key):
+        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+
+    # Records in the page the gaps between the ticks of a 10 ms timer, the
+    # end of each paste event, the time stamps of Escape and of clicks on
+    # Cancel, and each data-state with when it was set.
+    WATCH = """
+        window.watch = {gaps: [], pasteEnd: 0, presses: [], states: []};
+        let last = performance.now();
+        watch.timer = setInterval(() => {
+            const now = performance.now();
+            watch.gaps.push([last, now]);
+            last = now;
+        }, 10);
+        window.addEventListener('paste', () => { watch.pasteEnd = performance.now(); });
+        document.addEventListener('keydown', (e) => {
+            if (e.key === 'Escape') watch.presses.push(e.timeStamp);
+        }, true);
+        document.getElementById('cancel').addEventListener('click', (e) => watch.presses.push(e.timeStamp), true);
+        new MutationObserver(() => watch.states.push([document.body.dataset.state, performance.now()]))
+            .observe(document.body, {attributes: true, attributeFilter: ['data-state']});
+    """
+
+    def progress(self):
+        return self.driver.execute_script(
+            "return document.getElementById('progress-box').hidden ? -1"
+            " : document.getElementById('progress').value")
+
+    def test_big_paste_stays_responsive(self):
         rng = random.Random(7)
         values = ["%.4f" % rng.uniform(0, 50) for _ in range(1000000 - 1)] + ["0.9168"]
         text = "\n".join(values) + "\n"
-        # Progress is sampled from inside the page, so no slow poll misses it.
-        self.driver.execute_script(
-            "window.progressSeen = [];"
-            "const bar = document.getElementById('progress');"
-            "window.progressWatch = setInterval(() => {"
-            "  if (!document.getElementById('progress-box').hidden) progressSeen.push(bar.value);"
-            "}, 10);")
-        # A paste as the clipboard gives it, into an empty text area.
-        self.driver.execute_script(
-            "const input = document.getElementById('input');"
-            "input.value = '';"
-            "const data = new DataTransfer();"
-            "data.setData('text/plain', arguments[0]);"
-            "input.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,"
-            "                                                 cancelable: true}));", text)
+        self.enter("")
+        self.driver.execute_script(self.WATCH)
+        self.paste(text)
+        self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "input")
+        # Cancelled by Escape at about a quarter, a half and three quarters,
+        # and by the button, each run started again with Ctrl+Enter. A press
+        # that lands after the run has ended is tried again.
+        latencies = []
+        points = [(0.25, "escape"), (0.5, "escape"), (0.75, "escape"), (0.25, "button")]
+        tries = 0
+        while points:
+            at, press = points[0]
+            if latencies or tries:
+                self.keys(Keys.CONTROL, Keys.ENTER)
+            tries += 1
+            self.wait_for(lambda: self.progress() >= at or self.state() == "done", 120,
+                          "no progress to %s" % at)
+            if press == "escape":
+                ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+            else:
+                button = self.driver.find_element(By.ID, "cancel")
+                ActionChains(self.driver).move_to_element(button).click().perform()
+            self.wait_for(lambda: self.state() in ("cancelled", "done"), 10, "not cancelled at %s" % at)
+            pressed, state = self.driver.execute_script(
+                "return [watch.presses[watch.presses.length - 1], watch.states[watch.states.length - 1]]")
+            if state[0] == "done":
+                self.assertLess(state[1], pressed + 50, "a press at %s did not cancel: %s" % (
+                    at, self.driver.execute_script("return [watch.presses, watch.states]")))
+                self.assertLess(tries, 12, "the runs kept ending before a press")
+                continue
+            points.pop(0)
+            latencies.append(state[1] - pressed)
+            self.assertRegex(self.text_of("status"), r"^Cancelled after [0-9,]+ values\.$")
+            self.assertTrue(self.driver.find_element(By.ID, "progress-box").get_property("hidden"))
+            self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "input")
+        self.assertLessEqual(max(latencies), 300, "Cancel took %s ms" % latencies)
+        time.sleep(0.3)  # a worker still running would still be sending
+        self.assertEqual(self.state(), "cancelled")
+        # The whole run, then the two-digit switch with the text in place.
+        self.keys(Keys.CONTROL, Keys.ENTER)
         self.wait_done(120)
-        # The text is in the text area, held out of view.
-        self.assertEqual(self.driver.execute_script(
-            "const input = document.getElementById('input');"
-            "return [input.value.length, input.hidden, document.getElementById('big-input').hidden]"),
-            [len(text), True, False])
-        seen = self.driver.execute_script("clearInterval(progressWatch); return progressSeen")
-        self.assertTrue(any(0 < v < 1 for v in seen), "no progress shown: %s" % seen[:20])
-        # The whole output, by its digest, and its last value as text.
-        out, err = native(text)
-        self.assertEqual(err, "")
-        shown = self.driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "const out = document.getElementById('output').textContent;"
-            "crypto.subtle.digest('SHA-256', new TextEncoder().encode(out)).then(digest => done(["
-            "  out.length, [...new Uint8Array(digest)].map(b => b.toString(16).padStart(2, '0')).join(''),"
-            "  out.slice(out.lastIndexOf('\\n', out.length - 2) - 20)]));")
-        self.assertEqual(shown[0], len(out))
-        self.assertEqual(shown[1], hashlib.sha256(out.encode("latin-1")).hexdigest())
-        self.assertEqual(shown[2], out[out.rindex("\n", 0, len(out) - 1) - 20:])
-        self.assertTrue(out.endswith(native("0.9168")[0]))
-        print("\n%s: %s" % (type(self).__name__, self.text_of("status")), file=sys.stderr)
-        # Clear brings back an empty text area and an empty result.
+        self.assertIn("A long text: 1,000,000 lines, 7.8 MB.", self.text_of("big-input-note"))
+        self.assertEqual(self.driver.execute_script("return document.getElementById('input').value"), "")
+        self.assert_downloads(text)
+        self.driver.find_element(By.ID, "two-digit-exponents").send_keys(Keys.SPACE)
+        self.wait_done(120)
+        out = self.assert_downloads(text, two_digits=True)
+        self.assertTrue(out.endswith(native("0.9168", two_digits=True)[0]))
+        # A window of the text, a page at a time.
+        self.driver.find_element(By.ID, "show-input").click()
+        self.wait_for(lambda: self.text_of("view-range").startswith("Lines 1–500 of 1,000,000"), 10,
+                      "no view of the text: %r" % self.text_of("view-range"))
+        self.assertEqual(self.text_of("view-lines"), "\n".join(values[:500]))
+        self.driver.find_element(By.ID, "view-later").click()
+        self.wait_for(lambda: self.text_of("view-range").startswith("Lines 501–1,000 of"), 10, "no later lines")
+        self.assertEqual(self.text_of("view-lines"), "\n".join(values[500:1000]))
+        # No gap of the page's own after the paste event returned.
+        gaps = self.driver.execute_script(
+            "clearInterval(watch.timer);"
+            "return watch.gaps.filter(g => g[0] >= watch.pasteEnd).map(g => g[1] - g[0])")
+        print("\n%s: longest gap %.0f ms after the paste, Cancel %s ms, %s" % (
+            type(self).__name__, max(gaps), ", ".join("%.0f" % v for v in latencies),
+            self.text_of("status")), file=sys.stderr)
+        self.assertLessEqual(max(gaps), 150)
+        # Clear brings back an empty, editable text area with the focus in it.
         self.driver.find_element(By.ID, "clear-input").click()
         self.wait_done()
         self.assertEqual(self.driver.execute_script(
             "const input = document.getElementById('input');"
-            "return [input.value, input.hidden, document.activeElement === input]"), ["", False, True])
+            "return [input.value, input.readOnly, document.activeElement === input]"), ["", False, True])
         self.assert_shows("")
 
-    def test_cancel(self):
-        # Cancel is pressed (or Escape) from inside the page as soon as the
-        # first progress is shown (an observer runs before the page takes its
-        # next message), so that it comes while the run is busy however loaded
-        # the machine is.
-        for press in ["document.getElementById('cancel').click()",
-                      "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'}))"]:
-            with self.subTest(press=press):
-                self.driver.execute_script(
-                    "const input = document.getElementById('input');"
-                    "const status = document.getElementById('status');"
-                    "const watch = new MutationObserver(() => {"
-                    "  if (status.textContent.endsWith('so far')) {"
-                    "    watch.disconnect();"
-                    "    " + press + ";"
-                    "  }"
-                    "});"
-                    "watch.observe(status, {childList: true, characterData: true, subtree: true});"
-                    "input.value = Array(2000000).fill('1.5').join('\\n');"
-                    "input.dispatchEvent(new Event('input', {bubbles: true}));")
-                self.wait_for(lambda: self.state() == "cancelled", 60, "not cancelled")
-                self.assertRegex(self.text_of("status"), r"^Cancelled after [0-9,]+ values\.$")
-                time.sleep(0.5)  # a worker still running would still be sending
-                self.assertEqual(self.state(), "cancelled")
-                text = self.enter("2")
-                self.assert_shows(text)
+    def test_long_texts(self):
+        # Each held by the page: the line count (a final line end ends the
+        # last line), the first row's frequency cut at 40 bytes as the
+        # messages cut a text, and the console's output.
+        long_token = "0." + "0" * 10000000 + "1"
+        cases = [
+            ("1\n" * 12000, "12,000 lines", "1"),
+            ("1\n" * 11999 + "1", "12,000 lines", "1"),
+            ("1 " * 150000, "1 line", "1"),
+            ("1 " * 150000 + "\n", "1 line", "1"),
+            (long_token, "1 line", long_token[:40] + "..."),
+            ("\r\n".join(["2"] * 12000), "12,000 lines", "2"),
+        ]
+        for text, lines, cell in cases:
+            with self.subTest(size=len(text), lines=lines):
+                self.enter("")
+                self.paste(text)
+                self.wait_done(120)
+                self.assertIn("A long text: " + lines + ",", self.text_of("big-input-note"))
+                first = self.driver.execute_script(
+                    "return document.querySelector('#table-body td').textContent")
+                self.assertEqual(first, cell)
+                box = self.driver.execute_script(
+                    "const box = document.querySelector('.table-box');"
+                    "return [box.scrollWidth, box.clientWidth]")
+                self.assertEqual(box[0], box[1])
+                held = text.replace("\r\n", "\n")  # as a text area holds it
+                out, err = native(held)
+                if len(out) < 100000:
+                    self.assert_shows(held)
+                else:
+                    self.assert_downloads(held)
+
+    def test_typing_in_a_long_text(self):
+        # The longest text the text area shows: each keystroke answered
+        # without a long task, the run after a pause in the typing.
+        text = "\n".join("%d.%d" % (i % 97, i) for i in range(9999))
+        self.enter(text)
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('big-input').hidden"), True)
+        self.driver.execute_script(
+            "window.longest = 0;"
+            "new PerformanceObserver(list => { for (const e of list.getEntries())"
+            "  longest = Math.max(longest, e.duration); }).observe({type: 'longtask'});")
+        box = self.driver.find_element(By.ID, "input")
+        self.driver.execute_script(
+            "const input = arguments[0]; input.focus(); input.setSelectionRange(input.value.length, input.value.length)",
+            box)
+        for key in " 12.5":
+            box.send_keys(key)
+        self.wait_for(lambda: self.state() == "done" and self.driver.execute_script(
+            "return document.getElementById('input').value.endsWith(' 12.5')"), 30, "not typed")
+        self.wait_done()
+        time.sleep(0.5)
+        self.assert_downloads(text + " 12.5")
+        longest = self.driver.execute_script("return longest")
+        print("\n%s: longest task while typing in 9,999 lines: %.0f ms" % (type(self).__name__, longest),
+              file=sys.stderr)
+        self.assertLessEqual(longest, 150)
+
+    def test_status_said_once_per_run(self):
+        self.enter("")
+        self.driver.execute_script(
+            "window.said = [];"
+            "new MutationObserver(() => said.push(document.getElementById('status').textContent))"
+            ".observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});")
+        box = self.driver.find_element(By.ID, "input")
+        for key, expected in [("5", ["1 value."]), ("0", []), (" ", []), ("1", ["2 values."])]:
+            box.send_keys(key)
+            self.wait_done()
+            time.sleep(0.1)
+            self.assertEqual(self.driver.execute_script("const s = said; window.said = []; return s"), expected)
+
+    def test_focus_ring_contrast(self):
+        def luminance(rgb):
+            channels = [c / 255 for c in rgb]
+            channels = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+            return 0.2126 * channels[0] + 0.7152 * channels[1] + 0.0722 * channels[2]
+
+        def contrast(a, b):
+            low, high = sorted([luminance(a), luminance(b)])
+            return (high + 0.05) / (low + 0.05)
+
+        colour = self.driver.execute_script(
+            "const input = document.getElementById('input'); input.focus();"
+            "return getComputedStyle(input).outlineColor")
+        rgb = [int(v) for v in re.findall(r"\d+", colour)[:3]]
+        for background in [(255, 255, 255), (0xf6, 0xf8, 0xfa)]:
+            self.assertGreaterEqual(contrast(rgb, background), 3, colour)
+
+    def text_boxes(self):
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('#curve text')].map(t => {"
+            "  const r = t.getBoundingClientRect();"
+            "  const size = parseFloat(getComputedStyle(t).fontSize) * t.ownerSVGElement.getScreenCTM().a;"
+            "  return [t.textContent, r.left, r.top, r.right, r.bottom, size]; })")
+
+    def assert_labels_apart(self):
+        boxes = self.text_boxes()
+        self.assertGreater(len(boxes), 10)
+        for name, left, top, right, bottom, size in boxes:
+            self.assertGreaterEqual(size, 12, name)
+            self.assertGreaterEqual(bottom - top, 12, name)
+        for i, a in enumerate(boxes):
+            for b in boxes[i + 1:]:
+                apart = a[3] <= b[1] or b[3] <= a[1] or a[4] <= b[2] or b[4] <= a[2]
+                self.assertTrue(apart, "%r overlaps %r" % (a, b))
 
     def test_labels_and_phone_width(self):
         unlabelled = self.driver.execute_script(
             "return [...document.querySelectorAll('textarea, input, progress')]"
             ".filter(e => e.labels.length === 0).map(e => e.id)")
         self.assertEqual(unlabelled, [])
-        self.enter("0 1 2")
+        with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
+            sweep = f.read()
+        text = sweep + " 1.7976931348623157e308 0." + "0" * 60 + "1\n"
+        self.enter(text)
+        self.assert_labels_apart()
         try:
             self.driver.set_window_size(360, 800)
+            self.wait_for(lambda: self.driver.execute_script(
+                "return Number(document.getElementById('curve').getAttribute('width'))") < 400, 10,
+                "the curve was not drawn again for the width")
             time.sleep(0.3)
-            overflow = self.driver.execute_script(
-                "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
-            self.assertLessEqual(overflow, 0)
+            sizes = self.driver.execute_script(
+                "const box = document.querySelector('.table-box'); const page = document.documentElement;"
+                "return [box.scrollWidth, box.clientWidth, page.scrollWidth, page.clientWidth]")
+            self.assertEqual(sizes[0], sizes[1], "the table is cut: %s" % sizes)
+            self.assertLessEqual(sizes[2], sizes[3], "the page scrolls sideways: %s" % sizes)
+            self.assert_labels_apart()
+            # From the top of the page, typing: the result is in view.
+            self.driver.execute_script("window.scrollTo(0, 0)")
+            box = self.driver.find_element(By.ID, "input")
+            box.click()
+            box.send_keys(" 2")
+            self.wait_done()
+            in_view = self.driver.execute_script(
+                "return ['status', 'to-table'].map(id => document.getElementById(id).getBoundingClientRect())"
+                ".every(r => r.top >= 0 && r.bottom <= innerHeight)")
+            self.assertTrue(in_view)
+            if os.environ.get("FREQRESP_SCREENSHOT"):
+                self.driver.save_screenshot(os.environ["FREQRESP_SCREENSHOT"].replace(".png", "-phone.png"))
         finally:
             self.driver.set_window_size(1000, 1400)
 
@@ -430,7 +625,7 @@ class Served(PageCases, unittest.TestCase):
             self.wait_for(lambda: "could not be started" in self.text_of("status"), 20,
                           "no word on why the page cannot start")
             self.assertIn("freqresp.html", self.text_of("status"))
-            self.assertEqual(self.state(), "loading")
+            self.assertEqual(self.state(), "failed")
             self.driver.get_log("browser")  # the refused worker, as expected
         finally:
             self.driver.get(self.page_url_again())
