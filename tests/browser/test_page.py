@@ -351,6 +351,15 @@ class PageCases:
         self.driver.find_element(By.ID, "input").click()
         self.keys(Keys.CONTROL, "v")
 
+    def click_at(self, element_id):
+        """A mouse click, through the browser's input, where the element is."""
+        x, y = self.driver.execute_script(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [(r.left + r.right) / 2, (r.top + r.bottom) / 2]", element_id)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
     def keys(self, modifier, key):
         ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
 
@@ -403,8 +412,7 @@ class PageCases:
             if press == "escape":
                 ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
             else:
-                button = self.driver.find_element(By.ID, "cancel")
-                ActionChains(self.driver).move_to_element(button).click().perform()
+                self.click_at("cancel")
             self.wait_for(lambda: self.state() in ("cancelled", "done"), 10, "not cancelled at %s" % at)
             pressed, state = self.driver.execute_script(
                 "return [watch.presses[watch.presses.length - 1], watch.states[watch.states.length - 1]]")
