@@ -289,10 +289,10 @@
             (result.error === "" ? "" : " before the failure") +
             (result.values >= 10000 ? " in " + seconds.toFixed(2) + " s" : "") +
             ".");
-        // The curve and the table's rows each in tasks of their own, so that
-        // the page answers between them; done once all are shown.
+        // The output, the table and the curve each in tasks of their own, so
+        // that the page answers between them; done once all are shown.
         render("curve", []);
-        render("result", [showOutput, drawCurve, ...dotSteps(), ...tableSteps(), () => setState("done")]);
+        render("result", [showOutput, showTable, drawCurve, ...dotSteps(), () => setState("done")]);
     }
 
     function showOutput() {
@@ -341,37 +341,45 @@
 
     // The table's rows, ROWS_PER_STEP at a time: a table lays out all its
     // rows again when rows are added, so thousands at once would hold up the
-    // page.
-    const ROWS_PER_STEP = 100;
-    function tableSteps() {
-        const steps = [() => {
-            tableBody.replaceChildren();
-            if (result.values > result.rows.length) {
-                tableNote.textContent =
-                    "The first " + plural(result.rows.length, "value", "values") + " of " +
-                    result.values.toLocaleString("en") + "; Copy and Download hold all of them.";
-            } else {
-                tableNote.textContent = plural(result.values, "value", "values") + ".";
-            }
-        }];
-        const rows = result.rows;
-        for (let from = 0; from < rows.length; from += ROWS_PER_STEP) {
-            steps.push(() => {
-                const made = document.createDocumentFragment();
-                for (const fields of rows.slice(from, from + ROWS_PER_STEP)) {
-                    const row = document.createElement("tr");
-                    for (let k = 0; k < 4; k++) {
-                        const cell = document.createElement("td");
-                        cell.textContent = fields[k];
-                        row.appendChild(cell);
-                    }
-                    made.appendChild(row);
-                }
-                tableBody.appendChild(made);
-            });
+    // page. The first come with the result, the others as its box is
+    // scrolled towards its end.
+    const ROWS_PER_STEP = 200;
+    const tableBox = $("table-box");
+    let rowsMade = 0;
+    function showTable() {
+        tableBody.replaceChildren();
+        rowsMade = 0;
+        moreRows();
+        if (result.values > result.rows.length) {
+            tableNote.textContent =
+                "The first " + plural(result.rows.length, "value", "values") + " of " +
+                result.values.toLocaleString("en") + "; Copy and Download hold all of them.";
+        } else {
+            tableNote.textContent = plural(result.values, "value", "values") + ".";
         }
-        return steps;
     }
+
+    function moreRows() {
+        const made = document.createDocumentFragment();
+        for (const fields of result.rows.slice(rowsMade, rowsMade + ROWS_PER_STEP)) {
+            const row = document.createElement("tr");
+            for (let k = 0; k < 4; k++) {
+                const cell = document.createElement("td");
+                cell.textContent = fields[k];
+                row.appendChild(cell);
+            }
+            made.appendChild(row);
+        }
+        rowsMade = Math.min(result.rows.length, rowsMade + ROWS_PER_STEP);
+        tableBody.appendChild(made);
+    }
+
+    tableBox.addEventListener("scroll", () => {
+        if (rowsMade < result.rows.length &&
+            tableBox.scrollTop + 2 * tableBox.clientHeight >= tableBox.scrollHeight) {
+            moreRows();
+        }
+    });
 
     // The held text's lines, a window at a time.
     function hideView() {

@@ -228,6 +228,19 @@ class PageCases:
         # The first thousand values' lines are shown, and said to be the first.
         self.assertEqual(self.text_of("output"), "".join(out.splitlines(True)[:3000]))
         self.assertIn("first 1,000 values of 20,000", self.text_of("output-note"))
+        # The table's rows come as its box is scrolled, up to the first 3,000.
+        count = "return document.querySelectorAll('#table-body tr').length"
+        self.assertEqual(self.driver.execute_script(count), 200)
+        for _ in range(40):
+            self.driver.execute_script("const box = document.getElementById('table-box');"
+                                       "box.scrollTop = box.scrollHeight")
+            time.sleep(0.05)
+        self.assertEqual(self.driver.execute_script(count), 3000)
+        rows = self.driver.execute_script(
+            "return [...document.querySelectorAll('#table-body tr')].slice(2990)"
+            ".map(row => [...row.cells].map(cell => cell.textContent))")
+        lines = out.split("\n")
+        self.assertEqual(rows, [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split()) if i >= 2990][:10])
 
     FAILURES = [
         "1\n2\nkHz\n",
@@ -439,6 +452,8 @@ class PageCases:
         self.wait_done(120)
         out = self.assert_downloads(text, two_digits=True)
         self.assertTrue(out.endswith(native("0.9168", two_digits=True)[0]))
+        self.driver.find_element(By.ID, "two-digit-exponents").send_keys(Keys.SPACE)
+        self.wait_done(120)
         # A window of the text, a page at a time.
         self.driver.find_element(By.ID, "show-input").click()
         self.wait_for(lambda: self.text_of("view-range").startswith("Lines 1–500 of 1,000,000"), 10,
