@@ -11,9 +11,10 @@ import re
 import sys
 
 # Bytes. Without the debug sections the module measured 187,277 bytes and the
-# page 290,762; with them, 331,262 and 482,742. The bounds leave about a
-# quarter of room for the code to grow.
-BOUNDS = {"module": 235_000, "page": 365_000}
+# page 290,762 (306,293 with the page's scripts of the table shown in steps);
+# with them, 331,262 and 482,742. The bounds leave about a quarter of room
+# for the code to grow.
+BOUNDS = {"module": 235_000, "page": 380_000}
 CODE_SECTION = 10
 
 
