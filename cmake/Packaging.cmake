@@ -13,36 +13,65 @@ install(TARGETS freqresp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The single-file page, made by the WebAssembly build (the wasi preset): in
 # share/freqresp on Linux, beside the program's folder in the Windows zip.
-# FREQRESP_PAGE_FILE is the page installed, or empty for none.
+# Whether it is there is asked when installing and packaging, not here, as
+# this build is often configured before the page is made. An installation
+# copies it where it is made; a package must carry it: cpack stops where it
+# is not made (cmake/CPackProjectConfig.cmake), unless FREQRESP_PACKAGE_PAGE
+# is OFF, which leaves it out of the installation and the packages.
 set(FREQRESP_PAGE "" CACHE FILEPATH
-    "The single-file page to install (default: build/wasi/freqresp.html where it has been built)")
+    "The single-file page to install (empty: build/wasi/freqresp.html, as the wasi preset makes it)")
+option(FREQRESP_PACKAGE_PAGE
+       "Install the single-file page, and make no package without it (OFF: leave it out)" ON)
 set(FREQRESP_PAGE_FILE "${FREQRESP_PAGE}")
-if(FREQRESP_PAGE_FILE STREQUAL "" AND EXISTS ${PROJECT_SOURCE_DIR}/build/wasi/freqresp.html)
+if(FREQRESP_PAGE_FILE STREQUAL "")
     set(FREQRESP_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/wasi/freqresp.html)
 endif()
-if(NOT FREQRESP_PAGE_FILE STREQUAL "")
-    if(NOT EXISTS "${FREQRESP_PAGE_FILE}")
-        message(FATAL_ERROR "FREQRESP_PAGE: no page at ${FREQRESP_PAGE_FILE} "
-                            "(cmake --preset wasi && cmake --build --preset wasi makes it)")
-    endif()
-    message(STATUS "The packages carry the page ${FREQRESP_PAGE_FILE}")
-    if(WIN32)
-        install(FILES ${FREQRESP_PAGE_FILE} DESTINATION . RENAME freqresp.html)
+set(page_command "cmake --preset wasi && cmake --build --preset wasi")
+if(FREQRESP_PACKAGE_PAGE)
+    if(EXISTS "${FREQRESP_PAGE_FILE}")
+        message(STATUS "The packages carry the page ${FREQRESP_PAGE_FILE}")
     else()
-        install(FILES ${FREQRESP_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/freqresp
-                RENAME freqresp.html)
+        message(STATUS "The packages carry the page ${FREQRESP_PAGE_FILE}, "
+                       "not made yet (${page_command} makes it)")
+    endif()
+    if(WIN32)
+        set(page_destination "\${CMAKE_INSTALL_PREFIX}")
+        set(page_lintian "")
+    else()
+        set(page_destination "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/freqresp")
         # lintian takes any .html outside the documentation folder for
         # documentation; this one is the program for a browser, and stays
         # where the package's documentation (which systems may leave out)
-        # is not.
+        # is not. The override goes in only with the page: lintian flags an
+        # override that matches nothing.
         set(overrides ${CMAKE_CURRENT_BINARY_DIR}/lintian/freqresp)
         file(CONFIGURE OUTPUT ${overrides} @ONLY CONTENT
 "# The page is the program itself, for a browser, not documentation.
 freqresp: package-contains-documentation-outside-usr-share-doc [usr/share/freqresp/freqresp.html]
 ")
-        install(FILES ${overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+        set(page_lintian "
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+         TYPE FILE FILES \"${overrides}\")")
     endif()
+    # file(INSTALL ... TYPE FILE RENAME ... FILES ...) is what install(FILES)
+    # itself writes into the installation script.
+    set(page_script ${CMAKE_CURRENT_BINARY_DIR}/install_page.cmake)
+    file(CONFIGURE OUTPUT ${page_script} @ONLY CONTENT [[
+# Installs the single-file page as it is when installing, where it is made.
+set(page "@FREQRESP_PAGE_FILE@")
+if(EXISTS "${page}")
+    file(INSTALL DESTINATION "@page_destination@" TYPE FILE
+         RENAME freqresp.html FILES "${page}")@page_lintian@
+else()
+    message(STATUS "No page to install: ${page} is not made (@page_command@ makes it)")
 endif()
+]])
+    install(SCRIPT ${page_script})
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
+set(CPACK_FREQRESP_PAGE "${FREQRESP_PAGE_FILE}")
+set(CPACK_FREQRESP_PAGE_REQUIRED ${FREQRESP_PACKAGE_PAGE})
+set(CPACK_FREQRESP_PAGE_COMMAND "${page_command}")
 
 if(WIN32)
     install(FILES README.md DESTINATION .)

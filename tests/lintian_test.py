@@ -3,7 +3,9 @@
 (errors, warnings, information and pedantic ones): any tag fails the test,
 overridden tags and the tags named after BUILD_DIR aside (a build that is
 never shipped, such as the sanitizer build, which goes without
-_FORTIFY_SOURCE). Exits 77 (skipped) where lintian is missing.
+_FORTIFY_SOURCE). Exits 77 (skipped) where lintian is missing. The package
+is made without insisting on the single-file page (the packaging test checks
+that cpack does): it carries the page and its override where the page is made.
 
   lintian_test.py BUILD_DIR [ALLOWED_TAG...]
 """
@@ -21,7 +23,8 @@ if not shutil.which("lintian"):
 
 with tempfile.TemporaryDirectory() as tmp:
     subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
-                    "-B", tmp], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    "-D", "CPACK_FREQRESP_PAGE_REQUIRED=OFF", "-B", tmp],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     made = [f for f in os.listdir(tmp) if f.endswith(".deb")]
     if len(made) != 1:
         sys.exit("lintian: expected one .deb, found %s" % made)

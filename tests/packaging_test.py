@@ -8,9 +8,15 @@ manual page, the copyright file and the changelog, the program stripped of
 
 FREQRESP_EMULATOR, when set, is the command that runs the build's programs
 (for a cross build), e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu".
-FREQRESP_PAGE, when set, is the single-file page the build installs: the
-installation and the package must hold it, unchanged (share/freqresp on Linux,
-the zip's top folder on Windows).
+FREQRESP_PAGE is where the build takes the single-file page from when it
+installs and packages, and FREQRESP_PACKAGE_PAGE (1 or 0) whether it does.
+Where the page is made, the installation and the package must hold it,
+unchanged (share/freqresp on Linux, the zip's top folder on Windows), and on
+Linux the lintian override that goes with it. Where it is not, the
+installation goes without it and cpack must stop, naming the command that
+makes it and the option that leaves it out; the package's other checks are
+then made on the package cpack makes when told not to insist. With
+FREQRESP_PACKAGE_PAGE 0, neither holds the page.
 """
 import gzip
 import os
@@ -26,11 +32,15 @@ source, build, platform = sys.argv[1], sys.argv[2], sys.argv[3]
 EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
 with open(os.path.join(source, "LICENSE"), "rb") as f:
     LICENSE = f.read()
+PAGE_FILE = os.environ["FREQRESP_PAGE"]
+PACKAGE_PAGE = os.environ["FREQRESP_PACKAGE_PAGE"] == "1"
 PAGE = None
-if os.environ.get("FREQRESP_PAGE"):
-    with open(os.environ["FREQRESP_PAGE"], "rb") as f:
+if PACKAGE_PAGE and os.path.isfile(PAGE_FILE):
+    with open(PAGE_FILE, "rb") as f:
         PAGE = f.read()
 PAGE_PATH = "freqresp.html" if platform == "windows" else "share/freqresp/freqresp.html"
+LINTIAN_PATH = "share/lintian/overrides/freqresp"
+PAGE_COMMAND = "cmake --preset wasi && cmake --build --preset wasi"
 
 
 def check(condition, message):
@@ -101,13 +111,42 @@ def check_elf(program):
           "%s is not linked with -z now:\n%s" % (program, headers))
 
 
-def check_page(path):
-    """The page as built: one file that holds its module and fetches nothing."""
-    with open(path, "rb") as f:
-        page = f.read()
-    check(page == PAGE, "%s differs from %s" % (path, os.environ["FREQRESP_PAGE"]))
-    check(b'id="module-base64"' in page and b"default-src 'none'" in page,
-          "%s is not the single-file page" % path)
+def check_page(root):
+    """The page as built, where it is made (one file that holds its module
+    and fetches nothing), and on Linux the lintian override with it; neither
+    where it is not made or left out."""
+    path = os.path.join(root, PAGE_PATH)
+    if PAGE is None:
+        check(not os.path.exists(path), "%s, with no page to carry" % path)
+    else:
+        with open(path, "rb") as f:
+            page = f.read()
+        check(page == PAGE, "%s differs from %s" % (path, PAGE_FILE))
+        check(b'id="module-base64"' in page and b"default-src 'none'" in page,
+              "%s is not the single-file page" % path)
+    if platform != "windows":
+        override = os.path.join(root, LINTIAN_PATH)
+        check(os.path.isfile(override) == (PAGE is not None),
+              "%s %s the page" % (override, "without" if PAGE is None else "missing with"))
+
+
+def make_package(destination, *options):
+    return subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"),
+                           "-B", destination] + list(options), capture_output=True, text=True)
+
+
+def check_refused(tmp):
+    """cpack stops, makes nothing and says what to do, where the page it
+    must carry is not made."""
+    refused = os.path.join(tmp, "refused")
+    r = make_package(refused)
+    said = r.stdout + r.stderr
+    check(r.returncode != 0, "cpack made a package without the page:\n" + said)
+    for words in (PAGE_FILE, PAGE_COMMAND, "-DFREQRESP_PACKAGE_PAGE=OFF"):
+        check(words in said, "cpack's refusal does not say %r:\n%s" % (words, said))
+    made = [f for f in os.listdir(refused) if f.endswith((".deb", ".zip"))] \
+        if os.path.isdir(refused) else []
+    check(made == [], "cpack refused, yet made %s" % made)
 
 
 def run(program, data):
@@ -133,12 +172,15 @@ with tempfile.TemporaryDirectory() as tmp:
         docs = os.path.join(prefix, "share", "doc", "freqresp")
         check_copyright(os.path.join(docs, "copyright"))
         check(os.path.isfile(os.path.join(docs, "changelog.gz")), "no share/doc/freqresp/changelog.gz")
-    if PAGE is not None:
-        check_page(os.path.join(prefix, PAGE_PATH))
+    check_page(prefix)
 
     packages = os.path.join(tmp, "packages")
-    subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", packages],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    options = []
+    if PACKAGE_PAGE and PAGE is None:
+        check_refused(tmp)
+        options = ["-D", "CPACK_FREQRESP_PAGE_REQUIRED=OFF"]
+    r = make_package(packages, *options)
+    check(r.returncode == 0, "cpack failed:\n" + r.stdout + r.stderr)
     made = [f for f in os.listdir(packages) if f.endswith((".deb", ".zip"))]
     check(len(made) == 1, "expected one package, found %s" % made)
     package = os.path.join(packages, made[0])
@@ -158,8 +200,7 @@ with tempfile.TemporaryDirectory() as tmp:
         root = os.path.join(tmp, "unpacked")
         archive.extractall(root)
         check(os.listdir(root) == [folder], "the zip unpacks to %s" % os.listdir(root))
-        if PAGE is not None:
-            check_page(os.path.join(root, folder, PAGE_PATH))
+        check_page(os.path.join(root, folder))
         program = os.path.join(root, folder, "bin", "freqresp.exe")
         check(run(program, b"0") == b"39648.8\r\n255348\r\n0.394047\r\n", "packaged program")
     else:
@@ -173,8 +214,7 @@ with tempfile.TemporaryDirectory() as tmp:
         program = os.path.join(root, "usr", "bin", "freqresp")
         check(run(program, b"0") == b"39648.8\n255348\n0.394047\n", "packaged program")
         check_elf(program)
-        if PAGE is not None:
-            check_page(os.path.join(root, "usr", PAGE_PATH))
+        check_page(os.path.join(root, "usr"))
         check_manual_page(os.path.join(root, "usr", "share", "man", "man1", "freqresp.1.gz"))
         docs = os.path.join(root, "usr", "share", "doc", "freqresp")
         check_copyright(os.path.join(docs, "copyright"))
@@ -186,4 +226,6 @@ with tempfile.TemporaryDirectory() as tmp:
         check("@localhost" not in fields, "maintainer: " + fields)
         check(len(fields.split("\nDescription: ", 1)[1].splitlines()) > 2,
               "no extended description: " + fields)
-    print("packaging: %s ok%s" % (made[0], "" if PAGE is None else ", with the page"))
+    print("packaging: %s ok, %s" % (made[0], "with the page" if PAGE is not None else
+                                     "left out of it as asked" if not PACKAGE_PAGE else
+                                     "refused without the page, made without insisting"))
