@@ -49,8 +49,9 @@
     // The result shown: its first rows and lines; the worker keeps the rest.
     let result = {id: 0, values: 0, error: "", rows: [], shown: "", shownValues: 0};
     let curve = null; // {rows, minimum} from the worker
-    // A text the worker holds in place of the text area's: {id, lines, bytes,
-    // waiting}, waiting the text itself until the module is ready to take it.
+    // A text the worker holds in place of the text area's: {id, waiting},
+    // waiting the text itself until the module is ready to take it, id the
+    // run that hands it over.
     let held = null;
     let viewFrom = 0;
     let deferred = 0;
@@ -147,11 +148,7 @@
             hold(input.value); // grown too long by typing or a drop
             return;
         }
-        if (run !== null) {
-            worker.postMessage({kind: "cancel", id: run.id});
-            clearTimeout(run.timer);
-        }
-        run = null;
+        giveUp();
         if (!ready) {
             return; // the run starts once the module is ready
         }
@@ -177,6 +174,16 @@
                             held: held !== null});
     }
 
+    // Ends the run in progress, if any: the worker stops it, and its late
+    // messages are dropped by their id.
+    function giveUp() {
+        if (run !== null) {
+            worker.postMessage({kind: "cancel", id: run.id});
+            clearTimeout(run.timer);
+            run = null;
+        }
+    }
+
     function showProgress() {
         if (run !== null) {
             progressBox.hidden = false;
@@ -188,7 +195,7 @@
     // empty and read-only (the focus stays in it, and a paste there replaces
     // the text), with a note and a way to see the text below it.
     function hold(text) {
-        held = {id: 0, lines: 0, bytes: 0, waiting: text};
+        held = {id: 0, waiting: text};
         input.value = "";
         input.readOnly = true;
         input.classList.add("held");
@@ -208,9 +215,9 @@
         hideView();
     }
 
-    function describeHeld() {
+    function describeHeld(lines, bytes) {
         bigInputNote.textContent =
-            "A long text: " + plural(held.lines, "line", "lines") + ", " + (held.bytes / 1e6).toFixed(1) +
+            "A long text: " + plural(lines, "line", "lines") + ", " + (bytes / 1e6).toFixed(1) +
             " MB. The worker holds it out of view, as a text area would hold up the page while it" +
             " laid it out. Paste again to replace it.";
     }
@@ -228,9 +235,7 @@
         }
         if (message.kind === "text") {
             if (held !== null && held.id === message.id) {
-                held.lines = message.lines;
-                held.bytes = message.bytes;
-                describeHeld();
+                describeHeld(message.lines, message.bytes);
             }
             return;
         }
@@ -325,10 +330,8 @@
         if (run === null) {
             return;
         }
-        worker.postMessage({kind: "cancel", id: run.id});
-        clearTimeout(run.timer);
         say(status, "Cancelled after " + plural(run.values, "value", "values") + ".");
-        run = null;
+        giveUp();
         // The focus goes back to the text, not to the page, when the button
         // that held it is hidden.
         const refocus = progressBox.contains(document.activeElement);
@@ -402,7 +405,8 @@
         viewRange.textContent = message.lines.length === 0
             ? "The text is empty."
             : "Lines " + (message.from + 1).toLocaleString("en") + "–" + last.toLocaleString("en") + " of " +
-              message.total.toLocaleString("en") + " (a line cut at 200 characters ends in ...).";
+              message.total.toLocaleString("en") + " (a line cut at " + message.width +
+              " characters ends in ...).";
         $("view-earlier").disabled = message.from === 0;
         $("view-later").disabled = last >= message.total;
     }
@@ -639,7 +643,7 @@
             hold(pasted);
         } else {
             release();
-            input.value = pasted.replace(/\r\n?/g, "\n");
+            input.value = pasted; // the text area makes its line ends LF
             compute();
         }
     });

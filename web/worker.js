@@ -25,7 +25,9 @@
 //                                           frequency as a number]; shown: the
 //                                           output of the first shownValues
 //                                           values (at most SHOWN_VALUES)
-//   {kind: "lines", from, lines, total}     lines from..from+lines.length of total
+//   {kind: "lines", from, lines, total, width}
+//                                           lines from..from+lines.length of total,
+//                                           each cut at width characters
 //   {kind: "export", request, blob}         null when run id is no longer the last
 "use strict";
 
@@ -48,7 +50,7 @@ const VIEW_LINE = 200;
 let exports_ = null;
 let memory = null;
 let text = ""; // the text of the latest run
-let lineIndex = null; // where every LINE_STEP-th line of text starts, made on demand
+let lineIndex = null; // {starts, total} of the text's lines, made on demand
 let current = null; // the run in progress: {id, text, size, values, chunks, head}
 let finished = null; // the last run that ended: {id, text, chunks, values}
 const latin1 = new TextDecoder("latin1");
@@ -343,28 +345,30 @@ function countLines(output) {
     return count;
 }
 
-// The lines of a text: its line feeds, and one more for a last line with no
-// line feed after it.
-function lineCount(source) {
-    const feeds = countLines(source);
-    return feeds + (source.length > 0 && !source.endsWith("\n") ? 1 : 0);
+// The text's lines: where every LINE_STEP-th line starts, and how many there
+// are (its line feeds, and one more for a last line with no line feed after
+// it), found in one pass the first time they are asked for.
+const LINE_STEP = 1024;
+function textLines() {
+    if (lineIndex === null) {
+        const starts = [0];
+        let feeds = 0;
+        for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) {
+            if (++feeds % LINE_STEP === 0) {
+                starts.push(at + 1);
+            }
+        }
+        const total = feeds + (text.length > 0 && !text.endsWith("\n") ? 1 : 0);
+        lineIndex = {starts, total};
+    }
+    return lineIndex;
 }
 
 // Lines from..from+count of the text, each cut at VIEW_LINE characters.
-const LINE_STEP = 1024;
 function lines(from, count) {
-    if (lineIndex === null) {
-        lineIndex = [0];
-        let line = 0;
-        for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) {
-            if (++line % LINE_STEP === 0) {
-                lineIndex.push(at + 1);
-            }
-        }
-    }
-    const total = lineCount(text);
+    const {starts, total} = textLines();
     from = Math.max(0, Math.min(from, total - 1));
-    let at = lineIndex[Math.floor(from / LINE_STEP)];
+    let at = starts[Math.floor(from / LINE_STEP)];
     for (let skip = from % LINE_STEP; skip > 0; skip--) {
         at = text.indexOf("\n", at) + 1;
     }
@@ -375,7 +379,7 @@ function lines(from, count) {
         shown.push(line.length > VIEW_LINE ? line.slice(0, VIEW_LINE) + "..." : line);
         at = end < 0 ? text.length : end + 1;
     }
-    return {kind: "lines", from, lines: shown, total};
+    return {kind: "lines", from, lines: shown, total, width: VIEW_LINE};
 }
 
 // The CSV of a finished run: a header, then each value's frequency as read
@@ -420,7 +424,7 @@ function startRun(message) {
     try {
         const size = start(text, message.digits);
         if (message.held && message.text !== null) {
-            self.postMessage({kind: "text", id: message.id, lines: lineCount(text), bytes: size});
+            self.postMessage({kind: "text", id: message.id, lines: textLines().total, bytes: size});
         }
         current = {id: message.id, text, size, values: 0, chunks: [], head: ""};
     } catch (error) {
