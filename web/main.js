@@ -571,9 +571,14 @@
         });
     }
 
+    // The worker keeps the last run that ended, which is the one shown but
+    // where a run ended just as it was given up.
+    const GONE = "The result shown is no longer held; Ctrl+Enter computes it again.";
+
     function download(name, format) {
         exported(format).then((blob) => {
             if (blob === null) {
+                say(copyStatus, GONE);
                 return;
             }
             const url = URL.createObjectURL(blob);
@@ -592,11 +597,15 @@
     async function copy() {
         const values = result.values;
         if (result.shownValues < values) {
+            let gone = false;
             try {
-                const blob = exported("txt").then((b) => b || Promise.reject(new Error("no result")));
+                const blob = exported("txt").then((b) => {
+                    gone = b === null;
+                    return gone ? Promise.reject(new Error(GONE)) : b;
+                });
                 await navigator.clipboard.write([new ClipboardItem({"text/plain": blob})]);
             } catch {
-                say(copyStatus, "Could not copy; Download .txt holds the whole output.");
+                say(copyStatus, gone ? GONE : "Could not copy; Download .txt holds the whole output.");
                 return;
             }
             say(copyStatus, "Copied " + plural(values, "value", "values") + ".");
