@@ -461,10 +461,13 @@
 
     const decibels = (gain) => 20 * Math.log10(Number(gain));
 
-    // 10^n kHz as the axis writes it: plainly from 0.001 to 100000.
-    function decade(n) {
-        return n >= -3 && n <= 5 ? String(Number("1e" + n)) : "1e" + n;
+    // A frequency of the axis as it is written: plainly from 0.001 to
+    // 999999, else as 2e-7 or 5e300.
+    function axisNumber(f) {
+        const n = Math.floor(Math.log10(f) + 1e-9);
+        return n >= -3 && n <= 5 ? String(f) : f.toExponential().replace("e+", "e");
     }
+    const decade = (n) => axisNumber(Number("1e" + n));
 
     // The range the curve shows: the entered frequencies' (from the worker,
     // which sees all of them), unless the default range is chosen or none of
@@ -535,14 +538,12 @@
         }
         const least = Math.min(...levels);
         const most = Math.max(...levels);
-        let yFrom = 0;
-        let yTo = Math.ceil(most * 10) / 10 + 0.1;
-        let yStep = yTo > 0.6 ? 0.2 : 0.1;
-        if (inDb) {
-            yFrom = Math.floor(least) - 2;
-            yTo = Math.max(1, Math.ceil(most) + 1);
-            yStep = yTo - yFrom > 25 ? 5 : yTo - yFrom > 10 ? 2 : 1;
-        }
+        const yFrom = inDb ? Math.floor(least) - 2 : 0;
+        const yTo = inDb ? Math.max(1, Math.ceil(most) + 1) : Math.ceil(most * 10) / 10 + 0.1;
+        // Labels at least 28 px apart.
+        const steps = inDb ? [1, 2, 5, 10, 20, 50] : [0.1, 0.2, 0.5];
+        const yStep = steps.find((step) => (step * (box.bottom - box.top)) / (yTo - yFrom) >= 28) ||
+                      steps[steps.length - 1];
         const lo = Math.log10(from);
         const hi = Math.log10(to);
         const across = box.right - box.left;
@@ -555,7 +556,7 @@
         const grid = svg("g", {});
         const first = Math.ceil(lo - 1e-9);
         const last = Math.floor(hi + 1e-9);
-        const labelStep = Math.max(1, Math.ceil((last - first) / Math.max(1, Math.floor(across / 64))));
+        const labelStep = Math.max(1, Math.ceil((last - first) / Math.max(1, Math.floor(across / 48))));
         const minor = across / (hi - lo) >= 40;
         for (let n = Math.floor(lo); n <= last; n++) {
             for (let k = 1; k < 10; k++) {
@@ -570,12 +571,13 @@
                 // (digits of 14 px letters are narrower than 8 px).
                 const px = box.left + (across * (n - lo)) / (hi - lo);
                 const anchor = px + 4 * decade(n).length > width - 2 ? "end" : "middle";
-                grid.appendChild(svg("text", {x: px, y: box.bottom + 22, "text-anchor": anchor}, decade(n)));
+                grid.appendChild(svg("text", {class: "x-label", x: px, y: box.bottom + 22, "text-anchor": anchor},
+                                     decade(n)));
             }
         }
         for (let v = Math.ceil(yFrom / yStep - 1e-9) * yStep; v <= yTo + 1e-9; v += yStep) {
             grid.appendChild(svg("line", {class: "grid", x1: box.left, x2: box.right, y1: y(v), y2: y(v)}));
-            grid.appendChild(svg("text", {x: box.left - 8, y: y(v) + 5, "text-anchor": "end"},
+            grid.appendChild(svg("text", {class: "y-label", x: box.left - 8, y: y(v) + 5, "text-anchor": "end"},
                                  inDb ? String(Math.round(v)) : v.toFixed(1)));
         }
         grid.appendChild(svg("rect", {class: "axis", x: box.left, y: box.top, width: across,
@@ -664,8 +666,7 @@
         const lowDb = decibels(lowGain);
         const entered = result.rows.length;
         const outside = entered - curveShown;
-        const shownRange = decade(Math.round(Math.log10(plot.from))) + " to " +
-                           decade(Math.round(Math.log10(plot.to))) + " kHz";
+        const shownRange = axisNumber(plot.from) + " to " + axisNumber(plot.to) + " kHz";
         $("curve-caption").textContent =
             "Gain of the divider, " + shownRange + "; minimum " + lowGain + " at " + lowF + " kHz (" +
             lowDb.toFixed(2) + " dB)" +

@@ -76,9 +76,9 @@ const SHOWN_CHARACTERS = 1 << 18;
 const DRAWN_FROM = 1e-300;
 const DRAWN_TO = 1e308;
 const OFF_LISTED = 10;
-// Room either side of the values drawn, in decades, before the axis is
-// widened to whole decades.
-const ROOM = 0.15;
+// Room either side of the values drawn, in decades, before the axis's ends
+// are rounded out.
+const ROOM = 0.1;
 
 // Two instances of the module, each with its own memory: the runner runs
 // the texts in slices, the probe answers the curve's and the read-out's
@@ -378,9 +378,31 @@ function rowsOf(source, head, values) {
     return tokens.map((token, i) => [cut(token), lines[3 * i], lines[3 * i + 1], lines[3 * i + 2], Number(token)]);
 }
 
-// Where the values of a run lie: a log axis from..to kHz of whole decades
-// that holds every value it can draw with some room either side (null when
-// there are none), the first OFF_LISTED of the others with their gains, and
+// The nearest of 1, 2 and 5 times a power of ten at or below a positive x,
+// and at or above it.
+function roundDown(x) {
+    const n = Math.floor(Math.log10(x));
+    for (const m of [5, 2, 1]) {
+        if (Number(m + "e" + n) <= x) {
+            return Number(m + "e" + n);
+        }
+    }
+    return Number("5e" + (n - 1));
+}
+
+function roundUp(x) {
+    const n = Math.floor(Math.log10(x));
+    for (const m of [1, 2, 5]) {
+        if (Number(m + "e" + n) >= x) {
+            return Number(m + "e" + n);
+        }
+    }
+    return Number("1e" + (n + 1));
+}
+
+// Where the values of a run lie: a log axis from..to kHz, its ends 1, 2 or
+// 5 times a power of ten, that holds every value it can draw with some room
+// either side (null when there are none), the first OFF_LISTED of the others with their gains, and
 // how many others there are. Also where the last number read ends, for
 // failureOf.
 function extentOf(source, values) {
@@ -401,8 +423,8 @@ function extentOf(source, values) {
     }
     const listed = off.length === 0 ? [] : gains(off).map(([, gain], k) => [cut(off[k]), gain]);
     const axis = high === 0 ? {from: null, to: null} : {
-        from: Math.max(DRAWN_FROM, Number("1e" + Math.floor(Math.log10(low) - ROOM))),
-        to: Math.min(DRAWN_TO, Number("1e" + Math.ceil(Math.log10(high) + ROOM))),
+        from: Math.max(DRAWN_FROM, roundDown(low / 10 ** ROOM)),
+        to: Math.min(DRAWN_TO, roundUp(high * 10 ** ROOM)),
     };
     return {...axis, off: listed, offCount, end: number.lastIndex};
 }

@@ -60,6 +60,9 @@ from selenium import webdriver  # noqa: E402  (after the check for Chromium)
 from selenium.common.exceptions import NoAlertPresentException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.actions import interaction  # noqa: E402
+from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
+from selenium.webdriver.common.actions.pointer_input import PointerInput  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
@@ -459,7 +462,8 @@ class PageCases:
             "const width = Number(curve.getAttribute('width'));"
             "return [r.left + (58 + arguments[0] * (width - 18 - 58)) * scale, (r.top + r.bottom) / 2]",
             fraction)
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "none"})
+        if kind is not None:
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "none"})
         return x, y
 
     def readout(self, before):
@@ -469,7 +473,7 @@ class PageCases:
 
     def test_readout_is_the_programs_gain(self):
         self.enter("1")
-        self.driver.execute_script("window.scrollTo(0, document.getElementById('curve').offsetTop - 100)")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
         seen = set()
         before = self.text_of("readout")
         for fraction in (0.1, 0.49, 0.83):
@@ -501,17 +505,28 @@ class PageCases:
         self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").endswith(
             "\n" + frequency + "\n"), 10, "Enter added nothing")
         self.wait_done()
+        # A finger: a tap names a frequency and adds it.
+        x, y = self.point_at(0.3, kind=None)
+        before = self.text_of("readout")
+        finger = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+        finger.pointer_action.move_to_location(int(x), int(y)).pointer_down().pointer_up()
+        finger.perform()
+        self.wait_for(lambda: self.text_of("readout").endswith("added to the input."), 10, "the tap added nothing")
+        frequency, gain = re.match(r"(\S+) kHz: gain (\S+) ", self.text_of("readout")).groups()
+        self.assertNotEqual(self.text_of("readout"), before)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        self.assertTrue(self.driver.find_element(By.ID, "input").get_property("value").endswith(
+            "\n" + frequency + "\n"))
+        self.wait_done()
 
-    def x_labels(self):
+    def labels(self, kind):
         return self.driver.execute_script(
-            "return [...document.querySelectorAll('#curve text')]"
-            ".filter(t => t.getAttribute('text-anchor') !== 'end' && !t.hasAttribute('transform')"
-            " && !t.classList.contains('minimum-label')).map(t => t.textContent)")
+            "return [...document.querySelectorAll('#curve .' + arguments[0])].map(t => t.textContent)", kind)
 
     def test_axes_follow_the_entered_frequencies(self):
         self.enter("1000 5000")
-        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 100 to 10000 kHz;"))
-        self.assertEqual(self.x_labels()[:3], ["100", "1000", "frequency (kHz)"])
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 500 to 10000 kHz;"))
+        self.assertEqual(self.labels("x-label"), ["1000", "10000"])
         self.assertEqual(self.driver.execute_script(
             "return document.querySelectorAll('#curve-entered circle').length"), 2)
         # 0 and the largest double are listed with their gains, not drawn.
@@ -520,7 +535,13 @@ class PageCases:
         self.assertEqual(self.driver.execute_script(
             "return [...document.querySelectorAll('#curve-off li')].map(li => li.textContent)"),
             ["0 kHz: gain " + out[2], "1.7976931348623157e308 kHz: gain " + out[8]])
-        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 0.1 to 10 kHz;"))
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 0.5 to 2 kHz;"))
+        # Frequencies near the top of a double's range are drawn.
+        self.enter("1e300 2e307")
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 5e299 to 5e307 kHz;"))
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#curve-entered circle').length"), 2)
+        self.enter("0 1 1.7976931348623157e308")
         # Back to the default range; the gain linear; the table unchanged.
         table = self.text_of("table-body")
         select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
@@ -532,8 +553,7 @@ class PageCases:
         self.wait_for(lambda: "gain" in self.driver.execute_script(
             "return [...document.querySelectorAll('#curve text[transform]')].map(t => t.textContent)"),
             10, "the gain is not linear")
-        labels = self.driver.execute_script(
-            "return [...document.querySelectorAll('#curve text[text-anchor=end]')].map(t => t.textContent)")
+        labels = self.labels("y-label")
         self.assertIn("1.0", labels)
         self.assertIn("0.4", labels)
         self.assertEqual(self.text_of("table-body"), table)
@@ -589,7 +609,7 @@ class PageCases:
         root = ElementTree.fromstring(self.saved("save-svg", "freqresp-gain.svg"))
         self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
         texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
-        for label in ("0.01", "1", "100", "frequency (kHz)", "gain (dB)",
+        for label in ("0.1", "1", "10", "frequency (kHz)", "gain (dB)",
                       "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)"):
             self.assertIn(label, texts)
         style = root.find("{http://www.w3.org/2000/svg}style").text
@@ -835,9 +855,9 @@ class PageCases:
             "  const size = parseFloat(getComputedStyle(t).fontSize) * t.ownerSVGElement.getScreenCTM().a;"
             "  return [t.textContent, r.left, r.top, r.right, r.bottom, size]; })")
 
-    def assert_labels_apart(self):
+    def assert_labels_apart(self, least=10):
         boxes = self.text_boxes()
-        self.assertGreater(len(boxes), 10)
+        self.assertGreater(len(boxes), least, boxes)
         for name, left, top, right, bottom, size in boxes:
             self.assertGreaterEqual(size, 12, name)
             self.assertGreaterEqual(bottom - top, 12, name)
@@ -854,6 +874,9 @@ class PageCases:
         with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
             sweep = f.read()
         text = sweep + " 1.7976931348623157e308 0." + "0" * 60 + "1\n"
+        range_to = "const s = document.getElementById('freq-range'); s.value = arguments[0];" \
+                   "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(range_to, "default")
         self.enter(text)
         self.assert_labels_apart()
         try:
@@ -868,6 +891,12 @@ class PageCases:
             self.assertEqual(sizes[0], sizes[1], "the table is cut: %s" % sizes)
             self.assertLessEqual(sizes[2], sizes[3], "the page scrolls sideways: %s" % sizes)
             self.assert_labels_apart()
+            # The axis over 60 decades, for 1e-61: fewer labels, still apart.
+            self.driver.execute_script(range_to, "entered")
+            self.wait_for(lambda: self.text_of("curve-caption").startswith("Gain of the divider, 5e-62 to"), 10,
+                          "the axis did not follow")
+            time.sleep(0.3)
+            self.assert_labels_apart(least=6)
             # From the top of the page, typing: the result is in view.
             self.driver.execute_script("window.scrollTo(0, 0)")
             box = self.driver.find_element(By.ID, "input")
@@ -948,11 +977,17 @@ class Served(PageCases, unittest.TestCase):
         path = os.environ.get("FREQRESP_SCREENSHOT")
         if not path:
             self.skipTest("FREQRESP_SCREENSHOT not set")
-        self.enter("0 0.1 0.2 0.5 0.9168 1\n1.5 2 5 10 100 1e3 kHz\n")
-        # The top of the page: the input beside its message, the curve, the
-        # table's first rows.
-        self.driver.set_window_size(1000, 1500)
+        # A log sweep of 21 points, and the read-out near the minimum.
+        self.fill_sweep("0.1", "10", "21", "log")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").count("\n") == 21,
+                      20, "the sweep was not filled")
+        self.wait_done()
+        self.driver.set_window_size(1000, 1700)
         self.driver.execute_script("window.scrollTo(0, 0)")
+        self.driver.execute_script("document.activeElement.blur()")
+        before = self.text_of("readout")
+        self.point_at(0.47)
+        self.readout(before)
         try:
             self.assertTrue(self.driver.save_screenshot(path))
         finally:
