@@ -70,25 +70,17 @@ void add_shortest(MessageText& message, double value) {
 }
 
 // A failed text that starts with ',' right after the digits or the point of
-// a number: a decimal comma, or a comma between values. The byte before the
-// failure is the buffer's, or the one kept from before it.
-bool comma_after_number(const ReadResult& failure, const InputBuffer& input) {
-    if (failure.status != ReadStatus::not_a_number || failure.text.size == 0 ||
-        failure.text.bytes[0] != ',') {
-        return false;
-    }
-    const long long before = failure.offset - 1 - input.offset;
-    if (before < -1 || before >= static_cast<long long>(input.end)) {
-        return false;
-    }
-    const char c = before == -1 ? input.byte_before : input.bytes[before];
-    return (c >= '0' && c <= '9') || c == '.';
+// a number: a decimal comma, or a comma between values.
+bool comma_after_number(const ReadResult& failure) {
+    const char c = failure.before;
+    return failure.status == ReadStatus::not_a_number && failure.text.size > 0 &&
+           failure.text.bytes[0] == ',' && ((c >= '0' && c <= '9') || c == '.');
 }
 
 }  // namespace
 
-MessageText input_failure_message(const ReadResult& failure, const InputBuffer& input,
-                                  double last_number, int error) {
+MessageText input_failure_message(const ReadResult& failure, InputBuffer& input, double last_number,
+                                  int error) {
     MessageText message{};
     add(message, "freqresp: ");
     if (failure.status == ReadStatus::read_error) {
@@ -102,7 +94,7 @@ MessageText input_failure_message(const ReadResult& failure, const InputBuffer& 
         failure.status == ReadStatus::out_of_range ? ": out of range: \"" : ": not a number: \"");
     add_shown(message, {failure.text.bytes, failure.text.size});
     add(message, failure.text.cut ? "\"..." : "\"");
-    if (comma_after_number(failure, input)) {
+    if (comma_after_number(failure)) {
         add(message, " (the decimal mark is '.': the text before the ',' was read as the number ");
         add_shortest(message, last_number);
         add(message, ")");
