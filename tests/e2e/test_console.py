@@ -37,12 +37,20 @@ UNDER_WINE = any(os.path.basename(word).startswith("wine") for word in EMULATOR)
 UNDER_NODE = any(os.path.basename(word) == "wasi-run" for word in EMULATOR)
 
 
-def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
+def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120, source="pipe"):
+    """Runs the program on data, given on a pipe or, with source "file", in a
+    file, which is read in whole reads of the reader's size."""
     full_env = dict(os.environ)
     full_env.pop("PRINTF_EXPONENT_DIGITS", None)
     full_env.update(env or {})
 
     def once():
+        if source == "file":
+            with tempfile.TemporaryFile() as f:
+                f.write(data)
+                f.seek(0)
+                return subprocess.run(program or PROGRAM, stdin=f, stdout=stdout,
+                                      stderr=subprocess.PIPE, env=full_env, timeout=timeout)
         return subprocess.run(program or PROGRAM, input=data, stdout=stdout,
                               stderr=subprocess.PIPE, env=full_env, timeout=timeout)
 
@@ -60,6 +68,46 @@ def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
 
 def lines(*texts):
     return b"".join(t.encode() + NEWLINE for t in texts)
+
+
+def read_line(stream, deadline):
+    """One line of the stream; None when it does not come by the deadline or
+    the stream ends first."""
+    data = b""
+    while not data.endswith(b"\n"):
+        ready, _, _ = select.select([stream], [], [], max(0, deadline - time.monotonic()))
+        byte = os.read(stream.fileno(), 1) if ready else b""
+        if byte == b"":
+            return None
+        data += byte
+    return data
+
+
+def run_in_pieces(pieces):
+    """Runs the program on a pipe written a piece at a time: each piece but
+    the last ends with a number that the program answers on reading it, and
+    the next is written only after its three lines, so that it comes in a
+    read of its own."""
+    env = dict(os.environ)
+    env.pop("PRINTF_EXPONENT_DIGITS", None)
+    p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, env=env)
+    answered = b""
+    try:
+        for piece in pieces[:-1]:
+            p.stdin.write(piece)
+            p.stdin.flush()
+            deadline = time.monotonic() + 60
+            for _ in range(3):
+                line = read_line(p.stdout, deadline)
+                if line is None:
+                    raise AssertionError("no answer to %r; got %r" % (piece, answered))
+                answered += line
+        out, errors = p.communicate(pieces[-1], timeout=60)
+    finally:
+        p.kill()
+        p.wait()
+    return subprocess.CompletedProcess(PROGRAM, p.returncode, answered + out, errors)
 
 
 class DesignTables(unittest.TestCase):
@@ -132,7 +180,12 @@ class Environment(unittest.TestCase):
                 (["sweep.txt"], b"", b"", 0, b'"sweep.txt"'),
                 ([""], b"2", lines("542113", "2.47897e+006", "0.467637"), 0, b'""'),
                 (["data.txt"], b"abc", b"", 1, b'"data.txt"'),
-                (["\x1b[2J", "z" * 41], b"", b"", 0, b'"\\x1B[2J" "' + b"z" * 40 + b'"...')]:
+                (["\x1b[2J", "z" * 41], b"", b"", 0, b'"\\x1B[2J" "' + b"z" * 40 + b'"...'),
+                (["a" * 40, "\x7f"], b"", b"", 0, b'"' + b"a" * 40 + b'" "\\x7F"'),
+                # As many as leave room for the rest of the notice, its line
+                # at a terminal included (the same list there): seven of ten.
+                (["y" * 41] * 10, b"", b"", 0, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7)
+                 + b" ...")]:
             with self.subTest(args=args, data=data):
                 r = run(data, program=PROGRAM + args)
                 self.assertEqual((r.returncode, r.stdout), (status, out))
@@ -146,31 +199,35 @@ class Environment(unittest.TestCase):
     @unittest.skipIf(WINDOWS, "under Wine a pseudo-terminal becomes Wine's own console, which "
                      "takes neither Ctrl+D nor Ctrl+Z Enter from it as the end of input")
     def test_arguments_at_a_terminal_say_how_to_type_and_end(self):
-        # Standard input a terminal holding the line "1" and then the end of
-        # input (Ctrl+D at the start of a line).
-        master, slave = os.openpty()
-        try:
-            os.write(master, b"1\n\x04")
-            r = subprocess.run(PROGRAM + ["sweep.txt"], stdin=slave, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, timeout=120)
-        finally:
-            os.close(slave)
-            os.close(master)
-        self.assertEqual((r.returncode, r.stdout), (0, lines("11870.5", "657860", "0.134328")))
-        self.assertEqual(r.stderr, self.NOTICE % b'"sweep.txt"'
-                         + b"freqresp: type frequencies in kHz; end with Ctrl+D\n")
+        for args, shown in [
+                (["sweep.txt"], b'"sweep.txt"'),
+                # Arguments of many bytes each shown as four: the list is cut,
+                # never the line after it.
+                (["\u00e9" * 20, "a" * 36, "\u00e9" * 21, "x.txt"],
+                 b'"' + b"\\xC3\\xA9" * 20 + b'" "' + b"a" * 36 + b'" ...'),
+                (["y" * 41] * 10, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7) + b" ...")]:
+            with self.subTest(args=args):
+                # Standard input a terminal holding the line "1" and then the
+                # end of input (Ctrl+D at the start of a line).
+                master, slave = os.openpty()
+                try:
+                    os.write(master, b"1\n\x04")
+                    r = subprocess.run(PROGRAM + args, stdin=slave, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, timeout=120)
+                finally:
+                    os.close(slave)
+                    os.close(master)
+                self.assertEqual((r.returncode, r.stdout),
+                                 (0, lines("11870.5", "657860", "0.134328")))
+                self.assertEqual(r.stderr, self.NOTICE % shown
+                                 + b"freqresp: type frequencies in kHz; end with Ctrl+D\n")
 
 
 class Streams(unittest.TestCase):
     def read_line(self, stream, deadline):
-        data = b""
-        while not data.endswith(b"\n"):
-            ready, _, _ = select.select([stream], [], [], max(0, deadline - time.monotonic()))
-            self.assertTrue(ready, "no answer in time; got %r" % data)
-            byte = os.read(stream.fileno(), 1)
-            self.assertNotEqual(byte, b"", "output ended early")
-            data += byte
-        return data
+        line = read_line(stream, deadline)
+        self.assertIsNotNone(line, "no answer in time, or the output ended early")
+        return line
 
     def expect_answers_as_written(self, exchanges):
         """Writes each piece of input to one running program and expects its
@@ -364,6 +421,7 @@ class Failures(unittest.TestCase):
         (b"0x10", b"0", b'line 1: not a number: "x10"'),
         (b"7 \x00 8", b"7", b'line 1: not a number: "\\x00"'),
         (b"\xff\x1b[2J", b"", b'line 1: not a number: "\\xFF\\x1B[2J"'),
+        (b"1 \x7f~", b"1", b'line 1: not a number: "\\x7F~"'),
         (b"1e400", b"", b'line 1: out of range: "1e400"'),
         (b"5\n\n-1e400", b"5", b'line 3: out of range: "-1e400"'),
         # Line ends: LF, CR LF and CR alone, in any mixture.
@@ -398,6 +456,13 @@ class Failures(unittest.TestCase):
         (b"\xfe\xfe", b"", b'line 1: not a number: "\\xFE\\xFE"'),
         (b"1\x002", b"1", b'line 1: not a number: "\\x002"'),
         (b"1\x00\n", b"1", b'line 1: not a number: "\\x00"'),
+        # However the first bytes arrive: in one read, the number alone first
+        # (the failed text then starts a read), or the failed text and the
+        # byte that ends it first (the rest of the pattern read after it).
+        (b"1\x00\n\x002\x00\n\x00", b"1", b'line 1: not a number: "\\x00"' + UTF16),
+        ((b"1\x00", b"2\x00\n\x00"), b"1", b'line 1: not a number: "\\x002\\x00"' + UTF16),
+        ((b"1\x00\n", b"\x002\x00\n\x00"), b"1", b'line 1: not a number: "\\x00"' + UTF16),
+        ((b"1\x00\n", b""), b"1", b'line 1: not a number: "\\x00"'),
         # A decimal comma, or commas between values, after a number's last
         # digit or point; not after white space.
         (b"1,5", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
@@ -408,20 +473,36 @@ class Failures(unittest.TestCase):
         (b"0.1,2,3", b"0.1", b'line 1: not a number: ",2,3"' + comma(b"0.1")),
         (b"1 2 3,", b"1 2 3", b'line 1: not a number: ","' + comma(b"3")),
         (b"7 ,5", b"7", b'line 1: not a number: ",5"'),
-        # The comma as the first byte of a read, the number's last digit the
-        # last byte of the read before.
+        # Read from a file, a read holds 16,376 bytes: the comma as the first
+        # byte of a read, the number's last digit the last byte of the read
+        # before; the comma the last byte of a read; the failed text running
+        # on into the next read.
         (b" " * 16375 + b"1,5", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        (b" " * 16374 + b"1,5\n", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        (b" " * 16373 + b"1,5\n", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        (b" " * 16374 + b"9 ,5\n", b"9", b'line 1: not a number: ",5"'),
+        # A number answered, then its comma in a read of its own.
+        ((b"1,", b"5\n"), b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        ((b"2.5,", b"25"), b"2.5", b'line 1: not a number: ",25"' + comma(b"2.5")),
     ]
 
     def test_each_failure(self):
+        # Each input on a pipe and from a file; one given as pieces comes on
+        # a pipe a piece at a time (run_in_pieces).
         for data, good, message in self.CASES:
-            with self.subTest(data=data):
-                r = run(data)
-                self.assertEqual(r.returncode, 1)
-                self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), b"freqresp: " + message + b"\n")
-                # All the output before the failure, byte for byte.
-                self.assertEqual(r.stdout, run(good).stdout if good else b"")
-                self.assertEqual(r.stdout.count(NEWLINE), 3 * len(good.split()))
+            for source in ["pipe", "file"]:
+                with self.subTest(data=data[:40], size=len(data), source=source):
+                    if isinstance(data, tuple):
+                        r = run_in_pieces(data) if source == "pipe" else run(
+                            b"".join(data), source="file")
+                    else:
+                        r = run(data, source=source)
+                    self.assertEqual(r.returncode, 1)
+                    self.assertEqual(r.stderr.replace(b"\r\n", b"\n"),
+                                     b"freqresp: " + message + b"\n")
+                    # All the output before the failure, byte for byte.
+                    self.assertEqual(r.stdout, run(good).stdout if good else b"")
+                    self.assertEqual(r.stdout.count(NEWLINE), 3 * len(good.split()))
 
 
 class Faults(unittest.TestCase):
