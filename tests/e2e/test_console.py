@@ -83,6 +83,31 @@ def read_line(stream, deadline):
     return data
 
 
+# Writes each (text, count) of its argument, count times, to standard output.
+GENERATOR = """
+import ast, sys
+for text, count in ast.literal_eval(sys.argv[1]):
+    for _ in range(count):
+        sys.stdout.buffer.write(text)
+"""
+
+
+def run_generated(parts):
+    """Runs the program on the text of parts, (text, count) each, made as the
+    program reads it rather than held in memory."""
+    env = dict(os.environ)
+    env.pop("PRINTF_EXPONENT_DIGITS", None)
+    generator = subprocess.Popen([sys.executable, "-c", GENERATOR, repr(parts)],
+                                 stdout=subprocess.PIPE)
+    try:
+        return subprocess.run(PROGRAM, stdin=generator.stdout, capture_output=True, env=env,
+                              timeout=600)
+    finally:
+        generator.stdout.close()
+        generator.kill()
+        generator.wait()
+
+
 def run_in_pieces(pieces):
     """Runs the program on a pipe written a piece at a time: each piece but
     the last ends with a number that the program answers on reading it, and
@@ -508,18 +533,26 @@ class Failures(unittest.TestCase):
 class Faults(unittest.TestCase):
     """Hostile input and broken streams: never a crash, a hang or a false success."""
 
-    def test_ten_million_digit_tokens(self):
-        digits = 10_000_000
-        r = run(b"1" + b"0" * digits)
-        self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr.replace(b"\r\n", b"\n"),
-                         b'freqresp: line 1: out of range: "1' + b"0" * 39 + b'"...\n')
-        r = run(b"0." + b"0" * digits + b"1 1")
-        self.assertEqual(r.stdout, lines("39648.8", "255348", "0.394047",
-                                         "11870.5", "657860", "0.134328"))
-        self.assertEqual(r.returncode, 0)
-        r = run(b"1" + b"0" * digits + b"e-" + str(digits).encode())
-        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328"))
+    def test_long_tokens(self):
+        # Each text made as it is read, by a generator writing to the
+        # program's standard input: the longest is 100 MB.
+        zeros = b"0" * 1000
+        for parts, status, out, errors in [
+                ([(b"1", 1), (zeros, 10_000)], 1, b"",
+                 b'freqresp: line 1: out of range: "1' + b"0" * 39 + b'"...\n'),
+                ([(b"0.", 1), (zeros, 10_000), (b"1 1", 1)], 0,
+                 lines("39648.8", "255348", "0.394047", "11870.5", "657860", "0.134328"), b""),
+                ([(b"1", 1), (zeros, 10_000), (b"e-10000000", 1)], 0,
+                 lines("11870.5", "657860", "0.134328"), b""),
+                # An exponent of 10^8, beyond any that a text of 10^7 digits
+                # needs: its digits all count.
+                ([(b"1", 1), (zeros, 100_000), (b"e-100000000", 1)], 0,
+                 lines("11870.5", "657860", "0.134328"), b"")]:
+            with self.subTest(size=sum(len(text) * count for text, count in parts),
+                              ending=parts[-1][0]):
+                r = run_generated(parts)
+                self.assertEqual((r.returncode, r.stdout), (status, out))
+                self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), errors)
 
     def test_random_bytes(self):
         for seed in range(4):
