@@ -607,15 +607,29 @@ class ReadErrors(unittest.TestCase):
         self.assertEqual(r.stdout, b"")
 
     @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind reads standard input itself")
-    @unittest.skipIf(UNDER_NODE, "Node.js opens an empty input in place of a closed one")
-    def test_closed_input(self):
-        r = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
-                           preexec_fn=lambda: os.close(0))
-        self.assertEqual(r.returncode, 1)
-        # Wine hands a program whose standard input is closed a directory.
-        causes = [b"Bad file descriptor"] + ([b"Is a directory"] if UNDER_WINE else [])
-        self.assertIn(r.stderr, [b"freqresp: cannot read input: " + c + NEWLINE for c in causes])
-        self.assertEqual(r.stdout, b"")
+    def test_closed_streams(self):
+        # A closed standard input or output fails at the first read or write,
+        # as any failing stream does; under Node.js as well (scripts/wasi-run
+        # keeps Node.js from opening one on /dev/null).
+        in_failure = b"freqresp: cannot read input: "
+        out_failure = b"freqresp: cannot write output: "
+        for closed, data, status, messages in [
+                (0, b"1\n", 1, [in_failure + b"Bad file descriptor"]
+                 # Wine hands a program whose standard input is closed a directory.
+                 + ([in_failure + b"Is a directory"] if UNDER_WINE else [])),
+                (1, b"1\n", 1, [out_failure + b"Bad file descriptor"]),
+                (1, b"", 0, [b""]),  # nothing to write
+                (1, b"x", 1, [b'freqresp: line 1: not a number: "x"'])]:
+            with self.subTest(closed=closed, data=data):
+                r = subprocess.run(PROGRAM, input=None if closed == 0 else data,
+                                   stdin=subprocess.DEVNULL if closed == 0 else None,
+                                   stdout=subprocess.DEVNULL if closed == 1 else subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=60,
+                                   preexec_fn=lambda fd=closed: os.close(fd))
+                self.assertEqual(r.returncode, status)
+                self.assertIn(r.stderr.replace(b"\r\n", b"\n").rstrip(b"\n"), messages)
+                if closed == 0:
+                    self.assertEqual(r.stdout, b"")
 
 
 class Random(unittest.TestCase):
