@@ -26,12 +26,12 @@ struct Text {
 };
 
 struct Run {
-    Text text;
-    int exponent_digits;
-    bool over;
-    int status;
-    double last_number;  // for the message on a failure that follows it
-    char error[MessageText::capacity + 1];
+    Text text = {nullptr, 0, 0};
+    int exponent_digits = 3;
+    bool over = true;
+    int status = 0;
+    double last_number = 0;  // for the message on a failure that follows it
+    char error[MessageText::capacity + 1] = {};
 };
 
 // The state between calls: one run at a time, as the console has one input.
@@ -42,7 +42,7 @@ std::size_t output_capacity = 0;
 std::size_t output_size = 0;
 ResponseCoefficients coefficients{};
 bool have_coefficients = false;
-Run run{{nullptr, 0, 0}, 3, true, 0, 0.0, {}};
+Run run;
 InputBuffer input;  // 16 KiB: kept off the stack
 
 // A ByteSource over the run's text: as many of the next bytes as the reader
@@ -119,21 +119,12 @@ void freqresp_start(std::size_t size, int exponent_digits) {
         coefficients = make_coefficients();
         have_coefficients = true;
     }
-    run.text = {input_bytes, size < input_capacity ? size : input_capacity, 0};
-    run.exponent_digits = exponent_digits == 2 ? 2 : 3;
-    run.over = false;
-    run.status = 0;
-    run.last_number = 0;
-    run.error[0] = '\0';
-    input.source = {read_text, &run.text};
-    input.pos = 0;
-    input.end = 0;
-    input.at_end = false;
-    input.read_failed = false;
-    input.error = 0;
-    input.line = 1;
-    input.byte_before = 0;
-    input.offset = 0;
+    // Fresh records: nothing of the last run's reading, its place in the
+    // text or the bytes around it, carries over into this one.
+    run = Run{.text = {input_bytes, size < input_capacity ? size : input_capacity, 0},
+              .exponent_digits = exponent_digits == 2 ? 2 : 3,
+              .over = false};
+    input = InputBuffer{.source = {read_text, &run.text}};
     output_size = 0;
 }
 
