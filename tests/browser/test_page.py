@@ -945,6 +945,8 @@ class Served(PageCases, unittest.TestCase):
             manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
             self.assertEqual(manifest["errors"], [])
             self.assertIn('"short_name": "freqresp"', manifest["data"])
+            self.assertEqual(self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                             {"installabilityErrors": []})
             server.shutdown()
             server.server_close()
             self.driver.execute_cdp_cmd("Network.enable", {})
