@@ -53,6 +53,7 @@
     // The curve over the default range, with the circuit's minimum, and the
     // curve shown: {from, to, rows} from the worker.
     let defaultCurve = null;
+    let linesPerValue = 0; // from the module, through the worker
     let shownCurve = null;
     // A text the worker holds in place of the text area's: {id, waiting},
     // waiting the text itself until the module is ready to take it, id the
@@ -233,6 +234,7 @@
     function receive(message) {
         if (message.kind === "ready") {
             ready = true;
+            linesPerValue = message.lines;
             defaultCurve = message.curve;
             shownCurve = defaultCurve;
             compute();
@@ -331,7 +333,7 @@
         outputNote.textContent = more
             ? "The lines of the first " + plural(result.shownValues, "value", "values") + " of " +
               result.values.toLocaleString("en") + ": Copy and Download hold all " +
-              (3 * result.values).toLocaleString("en") + " lines."
+              (linesPerValue * result.values).toLocaleString("en") + " lines."
             : "";
     }
 
@@ -390,7 +392,7 @@
         const made = document.createDocumentFragment();
         for (const fields of result.rows.slice(rowsMade, rowsMade + ROWS_PER_STEP)) {
             const row = document.createElement("tr");
-            for (let k = 0; k < 4; k++) {
+            for (let k = 0; k <= linesPerValue; k++) {
                 const cell = document.createElement("td");
                 cell.textContent = fields[k];
                 row.appendChild(cell);

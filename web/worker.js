@@ -48,9 +48,11 @@
 //   {kind: "curve", request, rows}          rows: [frequency, gain] texts
 "use strict";
 
-// The values computed between two looks at the clock: at most 4096, the most
-// the module's output buffer is sure to hold.
-const STEP_VALUES = 4096;
+// From the module once it is up: the values computed between two looks at
+// the clock (the most its output buffer is sure to hold), and the lines each
+// value makes.
+let STEP_VALUES = 0;
+let LINES = 0;
 // How long one slice of a run may hold the worker before it reports progress
 // and looks at its messages (a cancel, a newer run).
 const SLICE_MS = 40;
@@ -206,10 +208,10 @@ function runWhole(text, digits) {
 function gains(frequencies) {
     const {output, error} = runWhole(frequencies.join("\n"), 3);
     const lines = output.split("\n");
-    if (error !== "" || lines.length !== 3 * frequencies.length + 1) {
+    if (error !== "" || lines.length !== LINES * frequencies.length + 1) {
         throw new Error("the curve's sweep failed: " + error);
     }
-    return frequencies.map((f, i) => [f, lines[3 * i + 2]]);
+    return frequencies.map((f, i) => [f, lines[LINES * (i + 1) - 1]]); // the gain is a value's last line
 }
 
 // C's %.*g for a positive finite x.
@@ -336,7 +338,7 @@ function sweepOf(message) {
 function gainOf(frequency) {
     const {output, error} = runWhole(frequency, 3);
     const lines = output.split("\n");
-    return error === "" && lines.length === 4 ? lines[2] : null;
+    return error === "" && lines.length === LINES + 1 ? lines[LINES - 1] : null;
 }
 
 // The text of each of the first count numbers of a text, as the program reads
@@ -365,7 +367,7 @@ function cut(token) {
 // they end.
 function headOf(output, values) {
     let at = 0;
-    for (let i = 0; i < 3 * values && at >= 0; i++) {
+    for (let i = 0; i < LINES * values && at >= 0; i++) {
         at = output.indexOf("\n", at) + 1 || -1;
     }
     return at < 0 ? output : output.slice(0, at);
@@ -375,7 +377,7 @@ function headOf(output, values) {
 function rowsOf(source, head, values) {
     const tokens = frequencyTexts(source, values);
     const lines = head.split("\n");
-    return tokens.map((token, i) => [cut(token), lines[3 * i], lines[3 * i + 1], lines[3 * i + 2], Number(token)]);
+    return tokens.map((token, i) => [cut(token), ...lines.slice(LINES * i, LINES * (i + 1)), Number(token)]);
 }
 
 // The nearest of 1, 2 and 5 times a power of ten at or below a positive x,
@@ -480,7 +482,7 @@ function runSlice(run) {
             if (run.values < TABLE_ROWS) {
                 run.head += output;
             }
-            run.values += countLines(output) / 3;
+            run.values += countLines(output) / LINES;
         }
     } while (more && performance.now() < deadline);
     if (more) {
@@ -569,8 +571,8 @@ function csvBlob(run) {
     for (const chunk of run.chunks) {
         const fields = chunk.split("\n");
         const rows = [];
-        for (let k = 0; k + 2 < fields.length; k += 3) {
-            rows.push(tokens[i++] + "," + fields[k] + "," + fields[k + 1] + "," + fields[k + 2] + "\n");
+        for (let k = 0; k + LINES < fields.length; k += LINES) {
+            rows.push(tokens[i++] + "," + fields.slice(k, k + LINES).join(",") + "\n");
         }
         parts.push(rows.join(""));
     }
@@ -619,7 +621,9 @@ self.onmessage = async (event) => {
             const module = await WebAssembly.compile(message.bytes);
             runner = await instantiate(module);
             probe = await instantiate(module);
-            self.postMessage({kind: "ready", curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS)});
+            STEP_VALUES = runner.exports.freqresp_step_values();
+            LINES = runner.exports.freqresp_lines_per_value();
+            self.postMessage({kind: "ready", lines: LINES, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS)});
         } else if (message.kind === "run") {
             startRun(message);
         } else if (message.kind === "cancel") {

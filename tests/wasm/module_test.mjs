@@ -13,6 +13,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+import { generator } from './seeded_random.mjs';
+
 const [modulePath, examplesDir, ...reference] = process.argv.slice(2);
 if (!modulePath || !examplesDir || reference.length === 0) {
     console.error('usage: node module_test.mjs MODULE.wasm EXAMPLES_DIR REFERENCE_COMMAND...');
@@ -75,7 +77,7 @@ const exported = new Set(WebAssembly.Module.exports(wasm).map((e) => e.name));
 const interfaceNames = ['memory', '_initialize', 'freqresp_input', 'freqresp_start',
                         'freqresp_step', 'freqresp_output', 'freqresp_output_size',
                         'freqresp_take_output', 'freqresp_error', 'freqresp_consumed',
-                        'freqresp_status'];
+                        'freqresp_status', 'freqresp_step_values', 'freqresp_lines_per_value'];
 check(interfaceNames.every((name) => exported.has(name)), 'the module exports its interface',
       interfaceNames.filter((name) => !exported.has(name)).join(' '));
 
@@ -168,24 +170,6 @@ function runConsole(text, env = {}) {
 
 // ---- The texts: the example sweep, and random frequencies of every
 // magnitude and written form, between every kind of white space.
-
-// A small seeded generator (mulberry32), so every run sees the same text.
-function generator(seed) {
-    let a = seed >>> 0;
-    const next = () => {
-        a = (a + 0x6d2b79f5) >>> 0;
-        let t = a;
-        t = Math.imul(t ^ (t >>> 15), t | 1);
-        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-    return {
-        random: next,
-        below: (n) => Math.floor(next() * n),
-        uniform: (a0, b0) => a0 + (b0 - a0) * next(),
-        choice: (list) => list[Math.floor(next() * list.length)],
-    };
-}
 
 const edges = ['0', '-0', '+0.000', '0e0', '1e-400', '4.9406564584124654e-324',
                '2.2250738585072014e-308', '1.7976931348623157e308', '-1.7976931348623157e+308',
