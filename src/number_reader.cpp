@@ -17,7 +17,9 @@ static_assert(std::endian::native == std::endian::little || std::endian::native 
 
 namespace {
 
-constexpr int end_of_input = -1;
+// What the byte functions give where no byte is left (not a status: see
+// ReadStatus::end_of_input for that).
+constexpr int no_byte = -1;
 
 // The buffer's bytes kept behind the last one read: the NUL sentinel and
 // the seven after it, so that a word of eight bytes may be loaded from any
@@ -47,17 +49,17 @@ void keep_head(InputBuffer& in, const char* bytes, std::size_t count) {
     in.head_size += kept;
 }
 
-// Refills the empty buffer; the next byte, or end_of_input. The byte after
+// Refills the empty buffer; the next byte, or no_byte. The byte after
 // the last one read is always a NUL, a sentinel that ends every scan in the
 // buffer: no byte of the grammar is a NUL.
 [[gnu::noinline]] int refill(InputBuffer& in) {
     if (in.at_end || in.read_failed) {
-        return end_of_input;
+        return no_byte;
     }
     const char last = in.end > 0 ? in.bytes[in.end - 1] : in.byte_before;
     const long got = read_source(in, in.bytes, sizeof in.bytes - word_room);
     if (got <= 0) {
-        return end_of_input;
+        return no_byte;
     }
     in.offset += static_cast<long long>(in.end);
     in.byte_before = last;
@@ -70,7 +72,7 @@ void keep_head(InputBuffer& in, const char* bytes, std::size_t count) {
     return static_cast<unsigned char>(in.bytes[0]);
 }
 
-// The next byte without consuming it, or end_of_input.
+// The next byte without consuming it, or no_byte.
 inline int peek_byte(InputBuffer& in) {
     if (in.pos == in.end) [[unlikely]] {
         return refill(in);
@@ -435,7 +437,7 @@ void start_result(const InputBuffer& in, ReadResult& result) {
     }
     // A failure: the offending text runs on to the next white space.
     result.value = 0;
-    for (int ch = peek_byte(input); ch != end_of_input && !is_space(ch); ch = peek_byte(input)) {
+    for (int ch = peek_byte(input); ch != no_byte && !is_space(ch); ch = peek_byte(input)) {
         if (result.text.size == TokenText::capacity) {
             result.text.cut = true;
             break;
@@ -456,7 +458,7 @@ void start_result(const InputBuffer& in, ReadResult& result) {
         ch = peek_byte(input);
     }
     start_result(input, result);
-    if (ch == end_of_input) {
+    if (ch == no_byte) {
         result.value = 0;
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;
     } else if (!read_in_buffer(input, result.value)) {
