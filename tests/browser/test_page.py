@@ -381,7 +381,9 @@ class PageCases:
         frequency, gain = plot["true_minimum"](NATIVE, rows, 0.01, 100.0)
         self.assertEqual((frequency, gain), ("0.9168", "0.126878"))
         self.enter("0.1 0.5 1 2 1000 0.9168")
-        self.assertEqual(self.text_of("curve-minimum"), "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)")
+        # The page finds the same minimum as the script, by its own search.
+        self.assertEqual(self.text_of("curve-minimum"), "minimum: %s at %s kHz (%.2f dB)"
+                         % (gain, frequency, 20 * math.log10(float(gain))))
         # The axis follows the entered frequencies: 1000 kHz is drawn too.
         self.assertEqual(self.driver.execute_script(
             "return document.querySelectorAll('#curve-entered circle').length"), 6)
