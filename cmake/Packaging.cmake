@@ -166,22 +166,14 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SECTION science)
     if(CMAKE_CROSSCOMPILING)
         # CPack would label the package with the build machine's architecture;
-        # name the target's. The cross builds are linked statically, so they
-        # depend on no shared library.
-        # The toolchain files name the target by its triple, which tells the
-        # two 32-bit ARM ABIs apart where the processor name does not.
-        set(debian_architectures
-            aarch64-linux-gnu arm64 riscv64-linux-gnu riscv64 i686-linux-gnu i386
-            arm-linux-gnueabihf armhf arm-linux-gnueabi armel powerpc64le-linux-gnu ppc64el
-            s390x-linux-gnu s390x mips64el-linux-gnuabi64 mips64el)
-        list(FIND debian_architectures "${freqresp_triple}" index)
-        if(index EQUAL -1 OR NOT freqresp_triple)
+        # name the target's, as its toolchain file gives it (the processor
+        # name does not tell the two 32-bit ARM ABIs apart). The cross builds
+        # are linked statically, so they depend on no shared library.
+        if(freqresp_debian_architecture)
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${freqresp_debian_architecture})
+        else()
             message(WARNING "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}; "
                             "cpack will label the package with the build machine's")
-        else()
-            math(EXPR index "${index} + 1")
-            list(GET debian_architectures ${index} architecture)
-            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
         endif()
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
     else()

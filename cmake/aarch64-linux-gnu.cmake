@@ -3,5 +3,6 @@
 # evaluation uses the software extended type.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(freqresp_triple aarch64-linux-gnu)
+set(freqresp_debian_architecture arm64)
 set(freqresp_emulator qemu-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

@@ -4,5 +4,6 @@
 # type.
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(freqresp_triple arm-linux-gnueabi)
+set(freqresp_debian_architecture armel)
 set(freqresp_emulator qemu-arm)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

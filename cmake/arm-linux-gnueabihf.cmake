@@ -4,5 +4,6 @@
 # type.
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(freqresp_triple arm-linux-gnueabihf)
+set(freqresp_debian_architecture armhf)
 set(freqresp_emulator qemu-arm)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

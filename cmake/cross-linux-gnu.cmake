@@ -1,7 +1,8 @@
 # The common part of the Linux cross builds with Debian's cross g++ packages:
-# set freqresp_triple (and, where the target cannot run here natively,
-# freqresp_emulator) before including this file. The programs are linked
-# statically, so the emulator needs no target libraries.
+# set freqresp_triple, freqresp_debian_architecture (the package's
+# architecture, as dpkg names the target) and, where the target cannot run
+# here natively, freqresp_emulator before including this file. The programs
+# are linked statically, so the emulator needs no target libraries.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${freqresp_triple}-gcc)

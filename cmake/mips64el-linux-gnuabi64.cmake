@@ -4,5 +4,6 @@
 # software extended type.
 set(CMAKE_SYSTEM_PROCESSOR mips64)
 set(freqresp_triple mips64el-linux-gnuabi64)
+set(freqresp_debian_architecture mips64el)
 set(freqresp_emulator qemu-mips64el)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

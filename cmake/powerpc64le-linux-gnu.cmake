@@ -3,5 +3,6 @@
 # double-double here, so the evaluation uses the software extended type.
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(freqresp_triple powerpc64le-linux-gnu)
+set(freqresp_debian_architecture ppc64el)
 set(freqresp_emulator qemu-ppc64le)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

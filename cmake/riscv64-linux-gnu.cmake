@@ -3,5 +3,6 @@
 # evaluation uses the software extended type.
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
 set(freqresp_triple riscv64-linux-gnu)
+set(freqresp_debian_architecture riscv64)
 set(freqresp_emulator qemu-riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

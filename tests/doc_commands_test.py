@@ -2,8 +2,9 @@
 """scripts/check-doc-commands on small made-up source trees: a document whose
 blocks all hold passes, and each kind of stale block fails it, named by its
 document and line: a command that fails, a console block whose output
-differs, a preset or a source path that is gone, CI commands that are not
-.ci/run's, an indented or unmarked block.
+differs, a preset that is gone or only there to be inherited, a source path
+that is gone, CI commands that are not .ci/run's, an indented or unmarked
+block.
 
   doc_commands_test.py
 """
@@ -65,7 +66,8 @@ def tree(root, document):
         f.write("#!/usr/bin/env bash\nset -euo pipefail\ncd \"$(dirname \"$0\")/..\"\n"
                 "scripts/first\nscripts/second\n")
     with open(os.path.join(root, "CMakePresets.json"), "w") as f:
-        json.dump({"configurePresets": [{"name": "release"}],
+        json.dump({"configurePresets": [{"name": "base", "hidden": True},
+                                        {"name": "release", "inherits": "base"}],
                    "buildPresets": [{"name": "release"}],
                    "testPresets": [{"name": "release"}]}, f)
     with open(os.path.join(root, "README.md"), "w") as f:
@@ -91,6 +93,8 @@ for what, old, new, wanted in [
         ("a missing line of output", "a\nb\n", "a\n", "README.md:13: $ echo a; echo b >&2"),
         ("a configure preset", "cmake --preset release", "cmake --preset gone",
          "README.md:21: no configure preset 'gone'"),
+        ("a hidden preset", "cmake --preset release", "cmake --preset base",
+         "README.md:21: no configure preset 'base'"),
         ("a build preset", "--build --preset release", "--build --preset gone",
          "README.md:21: no build preset 'gone'"),
         ("a test preset", "ctest --preset release", "ctest --preset gone",
