@@ -342,8 +342,9 @@ class Streams(unittest.TestCase):
                                     "9446.61", "586814", "0.126878"))
 
 
-UTF8_MARK = b" (the input starts with a UTF-8 byte-order mark; save it as plain text)"
-UTF16 = b" (the input looks like UTF-16 text; save it as plain text or ASCII)"
+SAVE_AS = b"save it as UTF-8 (without a byte-order mark) or ANSI)"
+UTF8_MARK = b" (the input starts with a UTF-8 byte-order mark; " + SAVE_AS
+UTF16 = b" (the input looks like UTF-16 text; " + SAVE_AS
 
 
 def comma(number):
