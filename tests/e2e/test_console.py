@@ -132,9 +132,13 @@ class Environment(unittest.TestCase):
                 (["sweep.txt"], b"", b"", 0, b'"sweep.txt"'),
                 ([""], b"2", lines("542113", "2.47897e+006", "0.467637"), 0, b'""'),
                 (["data.txt"], b"abc", b"", 1, b'"data.txt"'),
-                (["\x1b[2J", "z" * 41], b"", b"", 0, b'"\\x1B[2J" "' + b"z" * 40 + b'"...')]:
+                (["\x1b[2J", "z" * 41], b"", b"", 0, b'"\\x1B[2J" "' + b"z" * 40 + b'"...'),
+                # Arguments arrive as UTF-8 everywhere: on Windows the program's
+                # manifest asks for the UTF-8 code page, which Wine honours (Wine
+                # reads the command line in the locale's character set).
+                (["é", "日本"], b"", b"", 0, b'"\\xC3\\xA9" "\\xE6\\x97\\xA5\\xE6\\x9C\\xAC"')]:
             with self.subTest(args=args, data=data):
-                r = run(data, program=PROGRAM + args)
+                r = run(data, program=PROGRAM + args, env={"LC_ALL": "C.UTF-8"})
                 self.assertEqual((r.returncode, r.stdout), (status, out))
                 errors = r.stderr.replace(b"\r\n", b"\n")
                 self.assertTrue(errors.startswith(self.NOTICE % shown), r.stderr)
