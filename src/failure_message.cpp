@@ -146,3 +146,19 @@ MessageText ignored_arguments_message(int argc, const char* const* argv, bool at
     }
     return finish(message);
 }
+
+MessageText typing_message() {
+    MessageText message{};
+#ifdef _WIN32
+    add(message, "freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter");
+#else
+    add(message, "freqresp: type frequencies in kHz; end with Ctrl+D");
+#endif
+    return finish(message);
+}
+
+MessageText closing_message() {
+    MessageText message{};
+    add(message, "freqresp: press Enter to close this window");
+    return finish(message);
+}
