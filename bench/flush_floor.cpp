@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "value_run.hpp"
+
 namespace {
 
-bool write_three_lines() {
+bool write_value_lines() {
     static const char line[] = "0.134328\n";
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < lines_per_value; ++k) {
         if (::write(1, line, sizeof line - 1) < 0) {
             return false;
         }
@@ -36,13 +38,13 @@ int main() {
         const char* const end = buffer + got;
         while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
             p = static_cast<const char*>(found) + 1;
-            if (!write_three_lines()) {
+            if (!write_value_lines()) {
                 return 1;
             }
         }
         line_open = p != end;
     }
-    if (line_open && !write_three_lines()) {
+    if (line_open && !write_value_lines()) {
         return 1;
     }
     return 0;

@@ -18,6 +18,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { generator } from '../tests/wasm/seeded_random.mjs';
+
 const options = { values: '200000', rounds: '7' };
 const args = process.argv.slice(2);
 for (let i = 0; i < args.length; i += 2) {
@@ -36,20 +38,8 @@ const rounds = Number(options.rounds);
 
 // The text of scripts/throughput: a third each of six significant digits over
 // 0.01-1000, shortest round-trip texts over 0.001-1e6, and three decimals
-// below 100, one a line (a seeded generator of its own, so every run has the
-// same text).
-function generator(seed) {
-    let a = seed >>> 0;
-    return () => {
-        a = (a + 0x6d2b79f5) >>> 0;
-        let t = a;
-        t = Math.imul(t ^ (t >>> 15), t | 1);
-        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-}
-const random = generator(1);
-const uniform = (a, b) => a + (b - a) * random();
+// below 100, one a line (seeded, so every run has the same text).
+const { uniform } = generator(1);
 const lines = [];
 for (let i = 0; i < values; i += 1) {
     const kind = i % 3;

@@ -10,7 +10,7 @@ namespace decimal_rounding_detail {
 namespace {
 
 // Rounds digits + fraction, where the fraction's side of 1/2 is half_order.
-SixDigits finish(std::uint32_t digits, int half_order, int k) {
+SixDigits round_half_even(std::uint32_t digits, int half_order, int k) {
     const bool up = half_order > 0 || (half_order == 0 && (digits & 1) != 0);
     return carry(digits + (up ? 1 : 0), k);
 }
@@ -25,7 +25,7 @@ SixDigits finish(std::uint32_t digits, int half_order, int k) {
     }
     if (near_half(q.fraction)) {
         const ScaledQuotient exact = exact_scaled_quotient(v.significand, v.exponent, k);
-        return finish(exact.quotient, exact.half_order, k);
+        return round_half_even(exact.quotient, exact.half_order, k);
     }
     const auto up = static_cast<std::uint32_t>(q.fraction >= half);
     return carry(static_cast<std::uint32_t>(q.integer) + up, k);
@@ -43,5 +43,5 @@ SixDigits round_six_digits_exact(ExtendedBits bits) {
     } else if (q.quotient > digits_max) {
         q = exact_scaled_quotient(v.significand, v.exponent, ++k);
     }
-    return finish(q.quotient, q.half_order, k);
+    return round_half_even(q.quotient, q.half_order, k);
 }

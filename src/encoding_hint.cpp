@@ -11,9 +11,9 @@ bool starts_with(const TokenText& text, unsigned char first, unsigned char secon
 }
 
 // The bytes have a NUL at every index of the given parity and no NUL at the
-// others, with at least two NULs: ASCII text in UTF-16. One NUL alone is no
-// sign of it ("1\x002" is a stray NUL in plain text).
-bool utf16_pattern(std::string_view bytes, std::size_t nul_parity) {
+// others, with at least nuls_needed NULs: ASCII text in UTF-16. One NUL alone
+// is no sign of it ("1\x002" is a stray NUL in plain text).
+bool utf16_pattern(std::string_view bytes, std::size_t nul_parity, std::size_t nuls_needed) {
     std::size_t nuls = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const bool nul = bytes[i] == '\0';
@@ -22,29 +22,28 @@ bool utf16_pattern(std::string_view bytes, std::size_t nul_parity) {
         }
         nuls += nul ? 1 : 0;
     }
-    return nuls >= 2;
+    return nuls >= nuls_needed;
 }
 
-// The first bytes of the input, as far as they are known: from the buffer
-// while it starts at the input's start, else the failed text and, when the
-// failure is at offset 1, one unknown byte before it (the digit read).
-bool looks_like_utf16(const ReadResult& failure, const InputBuffer& input) {
-    constexpr std::size_t span = 16;
-    if (input.offset == 0 && input.end > 0) {
-        const std::size_t size = input.end < span ? input.end : span;
-        const std::string_view first{input.bytes, size};
-        return utf16_pattern(first, 0) || utf16_pattern(first, 1);
+bool either_byte_order(std::string_view bytes, std::size_t nuls_needed) {
+    return utf16_pattern(bytes, 0, nuls_needed) || utf16_pattern(bytes, 1, nuls_needed);
+}
+
+// The input's first bytes in either byte order's pattern. Bytes that already
+// break both patterns are the answer, whatever follows them, so no read waits
+// for more: plain text breaks both within its first two bytes unless one of
+// them is a NUL.
+bool looks_like_utf16(InputBuffer& input) {
+    if (!either_byte_order({input.head, input.head_size}, 0)) {
+        return false;
     }
-    const std::string_view text{failure.text.bytes, failure.text.size};
-    // The text begins at the input's first or second byte; its index in the
-    // input decides which parity the NULs of each byte order have.
-    const auto start = static_cast<std::size_t>(failure.offset);
-    return utf16_pattern(text, start % 2) || utf16_pattern(text, (start + 1) % 2);
+    read_head(input);
+    return either_byte_order({input.head, input.head_size}, 2);
 }
 
 }  // namespace
 
-const char* encoding_hint(const ReadResult& failure, const InputBuffer& input) {
+const char* encoding_hint(const ReadResult& failure, InputBuffer& input) {
     if (failure.status != ReadStatus::not_a_number || failure.offset > 1) {
         return "";
     }
@@ -57,7 +56,7 @@ const char* encoding_hint(const ReadResult& failure, const InputBuffer& input) {
     }
     const bool utf16_mark =
         failure.offset == 0 && (starts_with(text, 0xFF, 0xFE) || starts_with(text, 0xFE, 0xFF));
-    if (utf16_mark || looks_like_utf16(failure, input)) {
+    if (utf16_mark || looks_like_utf16(input)) {
         return " (the input looks like UTF-16 text; save it as UTF-8 (without a "
                "byte-order mark) or ANSI)";
     }

@@ -44,6 +44,16 @@ void add_shown(MessageText& message, std::string_view text) {
     }
 }
 
+// The bytes add_shown writes for text.
+std::size_t shown_size(std::string_view text) {
+    std::size_t size = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        size += byte >= 0x20 && byte < 0x7F ? 1 : 4;
+    }
+    return size;
+}
+
 MessageText finish(MessageText message) {
     message.bytes[message.size++] = '\n';
     return message;
@@ -70,25 +80,17 @@ void add_shortest(MessageText& message, double value) {
 }
 
 // A failed text that starts with ',' right after the digits or the point of
-// a number: a decimal comma, or a comma between values. The byte before the
-// failure is the buffer's, or the one kept from before it.
-bool comma_after_number(const ReadResult& failure, const InputBuffer& input) {
-    if (failure.status != ReadStatus::not_a_number || failure.text.size == 0 ||
-        failure.text.bytes[0] != ',') {
-        return false;
-    }
-    const long long before = failure.offset - 1 - input.offset;
-    if (before < -1 || before >= static_cast<long long>(input.end)) {
-        return false;
-    }
-    const char c = before == -1 ? input.byte_before : input.bytes[before];
-    return (c >= '0' && c <= '9') || c == '.';
+// a number: a decimal comma, or a comma between values.
+bool comma_after_number(const ReadResult& failure) {
+    const char c = failure.before;
+    return failure.status == ReadStatus::not_a_number && failure.text.size > 0 &&
+           failure.text.bytes[0] == ',' && ((c >= '0' && c <= '9') || c == '.');
 }
 
 }  // namespace
 
-MessageText input_failure_message(const ReadResult& failure, const InputBuffer& input,
-                                  double last_number, int error) {
+MessageText input_failure_message(const ReadResult& failure, InputBuffer& input, double last_number,
+                                  int error) {
     MessageText message{};
     add(message, "freqresp: ");
     if (failure.status == ReadStatus::read_error) {
@@ -102,7 +104,7 @@ MessageText input_failure_message(const ReadResult& failure, const InputBuffer& 
         failure.status == ReadStatus::out_of_range ? ": out of range: \"" : ": not a number: \"");
     add_shown(message, {failure.text.bytes, failure.text.size});
     add(message, failure.text.cut ? "\"..." : "\"");
-    if (comma_after_number(failure, input)) {
+    if (comma_after_number(failure)) {
         add(message, " (the decimal mark is '.': the text before the ',' was read as the number ");
         add_shortest(message, last_number);
         add(message, ")");
@@ -119,30 +121,44 @@ MessageText write_failure_message(int error) {
 }
 
 MessageText ignored_arguments_message(int argc, const char* const* argv, bool at_terminal) {
-    MessageText message{};
-    // Each argument is shown as a failed text is, up to the same length, and
-    // only as many as leave room for the rest of the notice.
+    constexpr std::string_view opening = "freqresp: takes no arguments (ignored:";
+    constexpr std::string_view closing =
+        "); reading frequencies in kHz from standard input, e.g. freqresp < FILE";
+#ifdef _WIN32
+    constexpr std::string_view how_to_type =
+        "freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter";
+#else
+    constexpr std::string_view how_to_type = "freqresp: type frequencies in kHz; end with Ctrl+D";
+#endif
+    constexpr std::string_view cut_list = " ...";
+    // The list of arguments ends where the rest of the notice, its second
+    // line included, still fits: the same list whether or not standard input
+    // is a terminal. Each argument is shown as a failed text is, up to the
+    // same length, and whole or not at all; " ..." marks the ones left out.
+    constexpr std::size_t list_end =
+        MessageText::capacity - closing.size() - 1 - how_to_type.size() - 1;
+    static_assert(opening.size() + cut_list.size() < list_end);
     constexpr std::size_t shown_length = TokenText::capacity;
-    constexpr std::size_t arguments_room = 240;
-    add(message, "freqresp: takes no arguments (ignored:");
+    MessageText message{};
+    add(message, opening);
     for (int i = 1; i < argc; ++i) {
-        if (message.size > arguments_room) {
-            add(message, " ...");
+        const std::string_view argument = argv[i];
+        const bool cut = argument.size() > shown_length;
+        const std::string_view part = argument.substr(0, shown_length);
+        const std::size_t size = 3 + shown_size(part) + (cut ? 3 : 0);  // space, quotes, "..."
+        const std::size_t room_after = i + 1 < argc ? cut_list.size() : 0;
+        if (message.size + size + room_after > list_end) {
+            add(message, cut_list);
             break;
         }
-        const std::string_view argument = argv[i];
         add(message, " \"");
-        add_shown(message, argument.substr(0, shown_length));
-        add(message, argument.size() > shown_length ? "\"..." : "\"");
+        add_shown(message, part);
+        add(message, cut ? "\"..." : "\"");
     }
-    add(message, "); reading frequencies in kHz from standard input, e.g. freqresp < FILE");
+    add(message, closing);
     if (at_terminal) {
         message.bytes[message.size++] = '\n';
-#ifdef _WIN32
-        add(message, "freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter");
-#else
-        add(message, "freqresp: type frequencies in kHz; end with Ctrl+D");
-#endif
+        add(message, how_to_type);
     }
     return finish(message);
 }

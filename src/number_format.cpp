@@ -27,6 +27,10 @@ static_assert(std::endian::native == std::endian::little || std::endian::native 
 
 namespace {
 
+// In place of a count of exponent digits, inside this file: the setting is
+// looked up, afresh, where an exponent is written (and only there).
+constexpr int exponent_digits_from_setting = 0;
+
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -163,7 +167,7 @@ template <bool ShortExponent>
     const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
     store_word(p, head);
     p += significant > 1 ? significant + 1 : 1;
-    if (min_exponent_digits == 0) {
+    if (min_exponent_digits == exponent_digits_from_setting) {
         min_exponent_digits = exponent_digits_from_environment();
     }
     if (!ShortExponent && (x <= -100 || x >= 100)) {
@@ -199,8 +203,8 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     return put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
 }
 
-// Every value, by the general path, into out. min_exponent_digits 0: look
-// the setting up, only where an exponent is written.
+// Every value, by the general path, into out. min_exponent_digits may be
+// exponent_digits_from_setting.
 [[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
     char* p = out.bytes;
     if (bits.biased_exponent == 0x7FFF || (bits.significand >> 63) == 0) {
@@ -246,8 +250,7 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
 
 }  // namespace
 
-// Below, min_exponent_digits 0 means "look the setting up"; from outside,
-// anything below 3 means two digits.
+// From outside, any min_exponent_digits below 3 means two digits.
 NumberText format_number(ExtendedBits value, int min_exponent_digits) {
     return format(value, min_exponent_digits >= 3 ? 3 : 2);
 }
@@ -261,7 +264,7 @@ NumberText format_number(const long double& value, int min_exponent_digits) {
 // there, afresh for every such number.
 NumberText format_number(long double value) {
     NumberText out;
-    format_general(out, extended_bits(value), 0);
+    format_general(out, extended_bits(value), exponent_digits_from_setting);
     return out;
 }
 #endif

@@ -17,39 +17,62 @@ static_assert(std::endian::native == std::endian::little || std::endian::native 
 
 namespace {
 
-constexpr int end_of_input = -1;
+// What the byte functions give where no byte is left (not a status: see
+// ReadStatus::end_of_input for that).
+constexpr int no_byte = -1;
 
 // The buffer's bytes kept behind the last one read: the NUL sentinel and
 // the seven after it, so that a word of eight bytes may be loaded from any
 // place up to the sentinel.
 constexpr std::size_t word_room = 8;
 
-// Refills the empty buffer; the next byte, or end_of_input. The byte after
-// the last one read is always a NUL, a sentinel that ends every scan in the
-// buffer: no byte of the grammar is a NUL.
-[[gnu::noinline]] int refill(InputBuffer& in) {
-    if (in.at_end || in.read_failed) {
-        return end_of_input;
-    }
-    const char last = in.end > 0 ? in.bytes[in.end - 1] : in.byte_before;
+// One read of the source into buffer, repeated when a signal interrupts it;
+// at the end of input or an error, marks the buffer so and returns 0 or less.
+long read_source(InputBuffer& in, char* buffer, std::size_t size) {
     long got = 0;
     do {
-        got = in.source.read(in.source.context, in.bytes, sizeof in.bytes - word_room);
+        got = in.source.read(in.source.context, buffer, size);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         (got == 0 ? in.at_end : in.read_failed) = true;
         in.error = got == 0 ? 0 : errno;
-        return end_of_input;
+    }
+    return got;
+}
+
+// Copies what the head still lacks from count bytes just read, which follow
+// every byte read before them.
+void keep_head(InputBuffer& in, const char* bytes, std::size_t count) {
+    const std::size_t room = InputBuffer::head_capacity - in.head_size;
+    const std::size_t kept = count < room ? count : room;
+    std::memcpy(in.head + in.head_size, bytes, kept);
+    in.head_size += kept;
+}
+
+// Refills the empty buffer; the next byte, or no_byte. The byte after
+// the last one read is always a NUL, a sentinel that ends every scan in the
+// buffer: no byte of the grammar is a NUL.
+[[gnu::noinline]] int refill(InputBuffer& in) {
+    if (in.at_end || in.read_failed) {
+        return no_byte;
+    }
+    const char last = in.end > 0 ? in.bytes[in.end - 1] : in.byte_before;
+    const long got = read_source(in, in.bytes, sizeof in.bytes - word_room);
+    if (got <= 0) {
+        return no_byte;
     }
     in.offset += static_cast<long long>(in.end);
     in.byte_before = last;
     in.pos = 0;
     in.end = static_cast<std::size_t>(got);
     in.bytes[in.end] = '\0';
+    if (in.head_size < InputBuffer::head_capacity) [[unlikely]] {
+        keep_head(in, in.bytes, in.end);
+    }
     return static_cast<unsigned char>(in.bytes[0]);
 }
 
-// The next byte without consuming it, or end_of_input.
+// The next byte without consuming it, or no_byte.
 inline int peek_byte(InputBuffer& in) {
     if (in.pos == in.end) [[unlikely]] {
         return refill(in);
@@ -399,6 +422,7 @@ void start_result(const InputBuffer& in, ReadResult& result) {
 // the stream through the canonical form; out of line, so that the common
 // path needs no frame for it.
 [[gnu::noinline]] void read_streamed(InputBuffer& input, ReadResult& result) {
+    result.before = input.pos > 0 ? input.bytes[input.pos - 1] : input.byte_before;
     Collected collected;
     StreamCursor cursor{input, result.text, collected};
     const NumberScan scan = scan_number(cursor);
@@ -413,7 +437,7 @@ void start_result(const InputBuffer& in, ReadResult& result) {
     }
     // A failure: the offending text runs on to the next white space.
     result.value = 0;
-    for (int ch = peek_byte(input); ch != end_of_input && !is_space(ch); ch = peek_byte(input)) {
+    for (int ch = peek_byte(input); ch != no_byte && !is_space(ch); ch = peek_byte(input)) {
         if (result.text.size == TokenText::capacity) {
             result.text.cut = true;
             break;
@@ -434,7 +458,7 @@ void start_result(const InputBuffer& in, ReadResult& result) {
         ch = peek_byte(input);
     }
     start_result(input, result);
-    if (ch == end_of_input) {
+    if (ch == no_byte) {
         result.value = 0;
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;
     } else if (!read_in_buffer(input, result.value)) {
@@ -468,4 +492,19 @@ ReadResult read_number(InputBuffer& in) {
         read_streamed(in, result);
     }
     return result;
+}
+
+void read_head(InputBuffer& in) {
+    // While the head is short, fewer than head_capacity bytes have been read
+    // in all, so the buffer holds fewer: the next read fits behind them.
+    while (in.head_size < InputBuffer::head_capacity && !in.at_end && !in.read_failed) {
+        assert(static_cast<std::size_t>(in.offset) + in.end == in.head_size);
+        const long got = read_source(in, in.bytes + in.end, sizeof in.bytes - word_room - in.end);
+        if (got <= 0) {
+            return;
+        }
+        keep_head(in, in.bytes + in.end, static_cast<std::size_t>(got));
+        in.end += static_cast<std::size_t>(got);
+        in.bytes[in.end] = '\0';
+    }
 }

@@ -23,9 +23,15 @@ struct InputBuffer {
     long long line = 1;        // one more than the line ends consumed
     char byte_before = 0;      // the byte of input before bytes[0]; NUL at the start
     long long offset = 0;      // bytes of input before bytes[0]
+    // The input's first bytes, kept as they are read, so that they are
+    // known after the buffer has moved past them: head_size is the smaller
+    // of head_capacity and the count of bytes read so far.
+    static constexpr std::size_t head_capacity = 16;
+    std::size_t head_size = 0;
+    char head[head_capacity] = {};
     // 16 KiB: the bytes of a read are still in the first-level data cache
     // when they are parsed.
-    char bytes[1 << 14];
+    char bytes[1 << 14] = {};
 };
 
 enum class ReadStatus {
@@ -50,6 +56,7 @@ struct ReadResult {
     long long line;    // the line on which the number (or failure) began
     long long offset;  // bytes of input before the number (or failure)
     TokenText text;    // the offending text, when status is not_a_number or out_of_range
+    char before;       // the byte of input before that text; NUL at the input's start
 };
 
 // Extracts one number, as the formatted extraction of a double does in the
@@ -63,3 +70,10 @@ struct ReadResult {
 // Numbers of any length are read in linear time and bounded memory. Reads
 // from the source only when no unread byte is left.
 ReadResult read_number(InputBuffer& input);
+
+// Reads on until the input's first head_capacity bytes are all in the head,
+// or the source ends or fails; nothing when they already are. The bytes read
+// are appended to the buffer, so that read_number meets them in turn. Blocks
+// as the source does: for a decision about the input's start that must not
+// depend on how its first bytes were split between reads.
+void read_head(InputBuffer& input);

@@ -5,16 +5,15 @@
 #include <cstring>
 
 #include "failure_message.hpp"
-#include "number_format.hpp"
 #include "number_reader.hpp"
 #include "response_model.hpp"
+#include "value_run.hpp"
 
 namespace {
 
-// The longest line: a number's 14 bytes (see NumberText) and its line feed;
-// a value makes three.
+// The longest line: a number's 14 bytes (see NumberText) and its line feed.
 constexpr std::size_t line_room = 15;
-constexpr std::size_t value_room = 3 * line_room;
+constexpr std::size_t value_room = lines_per_value * line_room;
 // The lines of this many values always fit in the output buffer.
 constexpr std::size_t values_held = 4096;
 
@@ -22,16 +21,16 @@ constexpr std::size_t values_held = 4096;
 struct Text {
     const char* bytes;
     std::size_t size;
-    std::size_t given;
+    std::size_t taken;
 };
 
 struct Run {
-    Text text;
-    int exponent_digits;
-    bool over;
-    int status;
-    double last_number;  // for the message on a failure that follows it
-    char error[MessageText::capacity + 1];
+    Text text = {nullptr, 0, 0};
+    int exponent_digits = 3;
+    bool ended = true;
+    int status = 0;
+    RunState state{};
+    char error[MessageText::capacity + 1] = {};
 };
 
 // The state between calls: one run at a time, as the console has one input.
@@ -42,7 +41,7 @@ std::size_t output_capacity = 0;
 std::size_t output_size = 0;
 ResponseCoefficients coefficients{};
 bool have_coefficients = false;
-Run run{{nullptr, 0, 0}, 3, true, 0, 0.0, {}};
+Run run;
 InputBuffer input;  // 16 KiB: kept off the stack
 
 // A ByteSource over the run's text: as many of the next bytes as the reader
@@ -50,10 +49,10 @@ InputBuffer input;  // 16 KiB: kept off the stack
 // read boundaries here as in the console reading it from a file.
 long read_text(void* context, char* buffer, std::size_t size) {
     auto& text = *static_cast<Text*>(context);
-    std::size_t count = text.size - text.given;
+    std::size_t count = text.size - text.taken;
     count = count < size ? count : size;
-    std::memcpy(buffer, text.bytes + text.given, count);
-    text.given += count;
+    std::memcpy(buffer, text.bytes + text.taken, count);
+    text.taken += count;
     return static_cast<long>(count);
 }
 
@@ -81,21 +80,17 @@ bool reserve_output(std::size_t room) {
     return true;
 }
 
-// Appends one number and its line feed. The value is read from memory as its
-// fields (by reference: a copy of an x87 value would go through the x87 unit).
-void add_line(const Extended& value, int exponent_digits) {
-#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
-    const NumberText line = format_number(value, exponent_digits);
-#else
-    const NumberText line = format_number(extended_bits(value), exponent_digits);
-#endif
-    std::memcpy(output_bytes + output_size, line.bytes, line.size);
-    output_size += line.size;
-    output_bytes[output_size++] = '\n';
+// Appends a value's lines; the buffer has room for them (reserve_output).
+bool add_lines(const ValueLines& lines) {
+    for (const NumberText& line : lines.line) {
+        std::memcpy(output_bytes + output_size, line.bytes, line.size);
+        output_size += line.size;
+    }
+    return true;
 }
 
 void end_run(int status) {
-    run.over = true;
+    run.ended = true;
     run.status = status;
 }
 
@@ -119,57 +114,46 @@ void freqresp_start(std::size_t size, int exponent_digits) {
         coefficients = make_coefficients();
         have_coefficients = true;
     }
-    run.text = {input_bytes, size < input_capacity ? size : input_capacity, 0};
-    run.exponent_digits = exponent_digits == 2 ? 2 : 3;
-    run.over = false;
-    run.status = 0;
-    run.last_number = 0;
-    run.error[0] = '\0';
-    input.source = {read_text, &run.text};
-    input.pos = 0;
-    input.end = 0;
-    input.at_end = false;
-    input.read_failed = false;
-    input.error = 0;
-    input.line = 1;
-    input.byte_before = 0;
-    input.offset = 0;
+    // Fresh records: nothing of the last run's reading, its place in the
+    // text or the bytes around it, carries over into this one.
+    run = Run{.text = {input_bytes, size < input_capacity ? size : input_capacity, 0},
+              .exponent_digits = exponent_digits == 2 ? 2 : 3,
+              .ended = false};
+    input = InputBuffer{.source = {read_text, &run.text}};
     output_size = 0;
 }
 
 int freqresp_step(std::size_t max_values) {
-    if (run.over) {
-        return 0;
-    }
-    // Room for the lines of up to values_held values at once, as promised;
-    // beyond them the buffer grows as the lines come.
-    if (!reserve_output((max_values < values_held ? max_values : values_held) * value_room)) {
-        return 1;
-    }
-    for (std::size_t i = 0; i < max_values; ++i) {
-        if (!reserve_output(value_room)) {
+    // The values in stretches of at most values_held, each with the room for
+    // its lines reserved before its first number is read, so that no value
+    // read is left without room for its lines.
+    while (!run.ended && max_values > 0) {
+        const std::size_t count = max_values < values_held ? max_values : values_held;
+        if (!reserve_output(count * value_room)) {
             return 1;  // no memory for more lines: the rest waits for a later step
         }
-        const ReadResult read = read_number(input);
-        if (read.status == ReadStatus::end_of_input) {
+        const RunStep step =
+            run_values(input, coefficients, run.exponent_digits, run.state, count, add_lines);
+        max_values -= count;
+        if (step.end == RunEnd::input_ended) {
             end_run(0);
-            return 0;
-        }
-        if (read.status != ReadStatus::number) {
+        } else if (step.end == RunEnd::input_failed) {
             const MessageText message =
-                input_failure_message(read, input, run.last_number, input.error);
+                input_failure_message(step.read, input, run.state.last_number, input.error);
             std::memcpy(run.error, message.bytes, message.size);
             run.error[message.size] = '\0';
             end_run(1);
-            return 0;
         }
-        run.last_number = read.value;
-        const ResponseValues values = evaluate_response(coefficients, read.value);
-        add_line(values.num_mag_sq, run.exponent_digits);
-        add_line(values.den_mag_sq, run.exponent_digits);
-        add_line(values.gain, run.exponent_digits);
     }
-    return 1;
+    return run.ended ? 0 : 1;
+}
+
+std::size_t freqresp_step_values(void) {
+    return values_held;
+}
+
+std::size_t freqresp_lines_per_value(void) {
+    return lines_per_value;
 }
 
 const char* freqresp_output(void) {

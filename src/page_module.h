@@ -31,11 +31,17 @@ int freqresp_step(size_t max_values);
 // The output lines made since the last freqresp_take_output (or the start),
 // and their size; the buffer is emptied by the next call to
 // freqresp_take_output. The buffer holds at least the lines of max_values
-// values when max_values <= 4096, and grows for more (a step makes fewer
-// values only when the memory for their lines cannot be had).
+// values when max_values <= freqresp_step_values(), and grows for more (a
+// step makes fewer values only when the memory for their lines cannot be
+// had).
 const char* freqresp_output(void);
 size_t freqresp_output_size(void);
 void freqresp_take_output(void);
+
+// The most values whose lines the output buffer holds without growing, and
+// the lines each value makes (|N|², |D|² and the gain, in that order).
+size_t freqresp_step_values(void);
+size_t freqresp_lines_per_value(void);
 
 // The message of the failure that ended the run
 // ("freqresp: line 3: not a number: \"kHz\"\n"), or "" while none;

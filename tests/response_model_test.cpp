@@ -71,6 +71,11 @@ TEST(ResponseModel, DesignTable) {
         {-0.5, "23117.1", "346389", "0.258336"},
         {5, "3.00241e+007", "4.0997e+007", "0.855773"},
         {1.5, "120955", "1.30481e+006", "0.304466"},
+        // Outside what the reader delivers, but an infinity must take the
+        // general path of the software type, not the common one for normal
+        // values: the x87 unit's infinities and its NaN from inf / inf.
+        {std::numeric_limits<double>::infinity(), "inf", "inf", "nan"},
+        {-std::numeric_limits<double>::infinity(), "inf", "inf", "nan"},
     };
     const ResponseCoefficients c = make_coefficients();
     for (const Row& row : rows) {

@@ -19,8 +19,9 @@
     const SHOW_PROGRESS_MS = 150;
     // Lines of a held text shown at a time.
     const VIEW_LINES = 500;
-    const CURVE_FROM = 0.01;
-    const CURVE_TO = 100;
+    // The text and settings kept in the address's fragment: the text up to
+    // this many characters.
+    const LINK_TEXT = 2000;
 
     const $ = (id) => document.getElementById(id);
     const input = $("input");
@@ -47,8 +48,13 @@
     let runId = 0;
     let run = null; // {id, started, timer, values}
     // The result shown: its first rows and lines; the worker keeps the rest.
-    let result = {id: 0, values: 0, error: "", rows: [], shown: "", shownValues: 0};
-    let curve = null; // {rows, minimum} from the worker
+    let result = {id: 0, values: 0, error: "", rows: [], shown: "", shownValues: 0, extent: null,
+                  failure: null, text: null};
+    // The curve over the default range, with the circuit's minimum, and the
+    // curve shown: {from, to, rows} from the worker.
+    let defaultCurve = null;
+    let linesPerValue = 0; // from the module, through the worker
+    let shownCurve = null;
     // A text the worker holds in place of the text area's: {id, waiting},
     // waiting the text itself until the module is ready to take it, id the
     // run that hands it over.
@@ -141,9 +147,10 @@
 
     // A new run over the text (the text area's, or the held one); any run
     // before it is dropped.
-    function compute() {
+    function compute(select = false) {
         clearTimeout(deferred);
         deferred = 0;
+        keepInLink();
         if (held === null && tooLongToShow(input.value)) {
             hold(input.value); // grown too long by typing or a drop
             return;
@@ -153,7 +160,8 @@
             return; // the run starts once the module is ready
         }
         runId += 1;
-        run = {id: runId, started: performance.now(), timer: 0, values: 0};
+        run = {id: runId, started: performance.now(), timer: 0, values: 0,
+               text: held === null ? input.value : null, select};
         let text = input.value;
         if (held !== null) {
             text = held.waiting; // null once the worker has it
@@ -194,6 +202,7 @@
     // A long text into the worker's keeping: the text area stays in view,
     // empty and read-only (the focus stays in it, and a paste there replaces
     // the text), with a note and a way to see the text below it.
+    // text null: the worker holds it already (a long sweep).
     function hold(text) {
         held = {id: 0, waiting: text};
         input.value = "";
@@ -225,8 +234,22 @@
     function receive(message) {
         if (message.kind === "ready") {
             ready = true;
-            curve = message.curve;
+            linesPerValue = message.lines;
+            defaultCurve = message.curve;
+            shownCurve = defaultCurve;
             compute();
+            return;
+        }
+        if (message.kind === "curve") {
+            curveArrived(message);
+            return;
+        }
+        if (message.kind === "gain") {
+            gainArrived(message);
+            return;
+        }
+        if (message.kind === "sweep") {
+            sweepArrived(message);
             return;
         }
         if (message.kind === "failed" && message.id === null) {
@@ -281,7 +304,8 @@
         // result's arrival, before the page shows it.
         performance.measure("freqresp run", {start: run.started, end: now});
         result = {id: message.id, values: message.values, error: message.error, rows: message.rows,
-                  shown: message.shown, shownValues: message.shownValues};
+                  shown: message.shown, shownValues: message.shownValues, extent: message.extent,
+                  failure: message.failure, text: run.text, select: run.select};
         run = null;
         progressBox.hidden = true;
         say(copyStatus, "");
@@ -297,7 +321,9 @@
         // The output, the table and the curve each in tasks of their own, so
         // that the page answers between them; done once all are shown.
         render("curve", []);
-        render("result", [showOutput, showTable, drawCurve, ...dotSteps(), () => setState("done")]);
+        render("result", [showOutput, showTable, showFailure, () => withCurve(() => {
+            render("result", [drawCurve, ...dotSteps(), () => setState("done")]);
+        })]);
     }
 
     function showOutput() {
@@ -307,7 +333,7 @@
         outputNote.textContent = more
             ? "The lines of the first " + plural(result.shownValues, "value", "values") + " of " +
               result.values.toLocaleString("en") + ": Copy and Download hold all " +
-              (3 * result.values).toLocaleString("en") + " lines."
+              (linesPerValue * result.values).toLocaleString("en") + " lines."
             : "";
     }
 
@@ -366,7 +392,7 @@
         const made = document.createDocumentFragment();
         for (const fields of result.rows.slice(rowsMade, rowsMade + ROWS_PER_STEP)) {
             const row = document.createElement("tr");
-            for (let k = 0; k < 4; k++) {
+            for (let k = 0; k <= linesPerValue; k++) {
                 const cell = document.createElement("td");
                 cell.textContent = fields[k];
                 row.appendChild(cell);
@@ -412,12 +438,17 @@
     }
 
     // The gain curve, drawn in the box's own pixels so that its lettering
-    // keeps its size at any width: log frequency axis, gain in dB, the entered
-    // frequencies (those in the table, within the axis) marked above the
-    // minimum's marker.
+    // keeps its size at any width: a log frequency axis over the range shown,
+    // the gain in dB or linear, the entered frequencies (those in the table,
+    // within the axis) marked above the minimum's marker.
     const SVG = "http://www.w3.org/2000/svg";
     const curveBox = $("curve");
+    const rangeChoice = $("freq-range");
+    const gainScale = $("gain-scale");
     let drawnWidth = 0;
+    // The curve's geometry as last drawn, for the dots and the read-out:
+    // {left, right, top, bottom, from, to, x(f), y(gain), f(x)}.
+    let plot = null;
 
     function svg(name, attributes, text) {
         const element = document.createElementNS(SVG, name);
@@ -430,11 +461,64 @@
         return element;
     }
 
+    const decibels = (gain) => 20 * Math.log10(Number(gain));
+
+    // A frequency of the axis as it is written: plainly from 0.001 to
+    // 999999, else as 2e-7 or 5e300.
+    function axisNumber(f) {
+        const n = Math.floor(Math.log10(f) + 1e-9);
+        return n >= -3 && n <= 5 ? String(f) : f.toExponential().replace("e+", "e");
+    }
+    const decade = (n) => axisNumber(Number("1e" + n));
+
+    // The range the curve shows: the entered frequencies' (from the worker,
+    // which sees all of them), unless the default range is chosen or none of
+    // them can be drawn.
+    function wantedRange() {
+        const extent = result.extent;
+        if (rangeChoice.value === "default" || extent === null || extent.from === null) {
+            return {from: defaultCurve.from, to: defaultCurve.to};
+        }
+        return {from: extent.from, to: extent.to};
+    }
+
+    // The curve over the range wanted, then `then`: at once when it is the
+    // one held, else once the worker has computed it (a newer call drops the
+    // older one's `then`).
+    let curveRequest = 0;
+    let curveThen = null;
+    function withCurve(then) {
+        const range = wantedRange();
+        curveRequest += 1;
+        curveThen = null;
+        if (range.from === defaultCurve.from && range.to === defaultCurve.to) {
+            shownCurve = defaultCurve;
+        }
+        if (range.from === shownCurve.from && range.to === shownCurve.to) {
+            then();
+            return;
+        }
+        curveThen = then;
+        worker.postMessage({kind: "curve", request: curveRequest, from: range.from, to: range.to});
+    }
+
+    function curveArrived(message) {
+        if (message.request !== curveRequest || curveThen === null) {
+            return;
+        }
+        const range = wantedRange();
+        shownCurve = {from: range.from, to: range.to, rows: message.rows};
+        const then = curveThen;
+        curveThen = null;
+        then();
+    }
+
     function drawCurve() {
         for (const old of curveBox.querySelectorAll("g")) {
             old.remove();
         }
-        if (curve === null) {
+        plot = null;
+        if (shownCurve === null) {
             return;
         }
         const width = Math.max(240, Math.round(curveBox.parentElement.clientWidth));
@@ -443,77 +527,114 @@
         curveBox.setAttribute("viewBox", "0 0 " + width + " " + height);
         curveBox.setAttribute("width", width);
         curveBox.setAttribute("height", height);
-        const plot = {left: 58, right: width - 18, top: 12, bottom: height - 56};
+        const box = {left: 58, right: width - 18, top: 12, bottom: height - 56};
 
-        const dbOf = (gain) => 20 * Math.log10(Number(gain));
-        const lowDb = dbOf(curve.minimum[1]);
-        const maxDb = Math.max(...curve.rows.map(([, gain]) => dbOf(gain)));
-        const yFrom = Math.floor(lowDb) - 2;
-        const yTo = Math.max(1, Math.ceil(maxDb) + 1);
-        const decades = Math.log10(CURVE_TO / CURVE_FROM);
-        const x = (f) => plot.left + ((plot.right - plot.left) * Math.log10(f / CURVE_FROM)) / decades;
-        const y = (db) => plot.bottom - ((plot.bottom - plot.top) * (db - yFrom)) / (yTo - yFrom);
+        const inDb = gainScale.value === "db";
+        const level = (gain) => (inDb ? decibels(gain) : Number(gain));
+        const {from, to, rows} = shownCurve;
+        const [lowF, lowGain] = defaultCurve.minimum;
+        const minimumShown = Number(lowF) >= from && Number(lowF) <= to;
+        const levels = rows.map(([, gain]) => level(gain));
+        if (minimumShown) {
+            levels.push(level(lowGain));
+        }
+        const least = Math.min(...levels);
+        const most = Math.max(...levels);
+        const yFrom = inDb ? Math.floor(least) - 2 : 0;
+        const yTo = inDb ? Math.max(1, Math.ceil(most) + 1) : Math.ceil(most * 10) / 10 + 0.1;
+        // Labels at least 28 px apart.
+        const steps = inDb ? [1, 2, 5, 10, 20, 50] : [0.1, 0.2, 0.5];
+        const yStep = steps.find((step) => (step * (box.bottom - box.top)) / (yTo - yFrom) >= 28) ||
+                      steps[steps.length - 1];
+        const lo = Math.log10(from);
+        const hi = Math.log10(to);
+        const across = box.right - box.left;
+        const x = (f) => box.left + (across * (Math.log10(f) - lo)) / (hi - lo);
+        const y = (v) => box.bottom - ((box.bottom - box.top) * (v - yFrom)) / (yTo - yFrom);
 
+        // A line at every decade, and at 2..9 times it where decades are
+        // wide enough; a label at every decade, or every few where they are
+        // many.
         const grid = svg("g", {});
-        for (let decade = CURVE_FROM; decade <= CURVE_TO * 1.0001; decade *= 10) {
-            for (let k = 1; k < 10 && decade * k <= CURVE_TO * 1.0001; k++) {
-                const at = x(decade * k);
-                grid.appendChild(svg("line", {class: "grid", x1: at, x2: at, y1: plot.top, y2: plot.bottom}));
+        const first = Math.ceil(lo - 1e-9);
+        const last = Math.floor(hi + 1e-9);
+        const labelStep = Math.max(1, Math.ceil((last - first) / Math.max(1, Math.floor(across / 48))));
+        const minor = across / (hi - lo) >= 40;
+        for (let n = Math.floor(lo); n <= last; n++) {
+            for (let k = 1; k < 10; k++) {
+                const at = n + Math.log10(k);
+                if ((k === 1 || minor) && at >= lo - 1e-9 && at <= hi + 1e-9) {
+                    const px = box.left + (across * (at - lo)) / (hi - lo);
+                    grid.appendChild(svg("line", {class: "grid", x1: px, x2: px, y1: box.top, y2: box.bottom}));
+                }
             }
-            grid.appendChild(svg("text", {x: x(decade), y: plot.bottom + 22, "text-anchor": "middle"},
-                                 String(Number(decade.toPrecision(1)))));
+            if (n >= first && (n - first) % labelStep === 0) {
+                // Centred under its line, or ending there at the right edge
+                // (digits of 14 px letters are narrower than 8 px).
+                const px = box.left + (across * (n - lo)) / (hi - lo);
+                const anchor = px + 4 * decade(n).length > width - 2 ? "end" : "middle";
+                grid.appendChild(svg("text", {class: "x-label", x: px, y: box.bottom + 22, "text-anchor": anchor},
+                                     decade(n)));
+            }
         }
-        for (let db = Math.ceil(yFrom / 5) * 5; db <= yTo; db += 5) {
-            grid.appendChild(svg("line", {class: "grid", x1: plot.left, x2: plot.right, y1: y(db), y2: y(db)}));
-            grid.appendChild(svg("text", {x: plot.left - 8, y: y(db) + 5, "text-anchor": "end"}, String(db)));
+        for (let v = Math.ceil(yFrom / yStep - 1e-9) * yStep; v <= yTo + 1e-9; v += yStep) {
+            grid.appendChild(svg("line", {class: "grid", x1: box.left, x2: box.right, y1: y(v), y2: y(v)}));
+            grid.appendChild(svg("text", {class: "y-label", x: box.left - 8, y: y(v) + 5, "text-anchor": "end"},
+                                 inDb ? String(Math.round(v)) : v.toFixed(1)));
         }
-        grid.appendChild(svg("rect", {class: "axis", x: plot.left, y: plot.top, width: plot.right - plot.left,
-                                      height: plot.bottom - plot.top, fill: "none"}));
-        grid.appendChild(svg("text", {x: (plot.left + plot.right) / 2, y: plot.bottom + 46, "text-anchor": "middle"},
+        grid.appendChild(svg("rect", {class: "axis", x: box.left, y: box.top, width: across,
+                                      height: box.bottom - box.top, fill: "none"}));
+        grid.appendChild(svg("text", {x: (box.left + box.right) / 2, y: box.bottom + 46, "text-anchor": "middle"},
                              "frequency (kHz)"));
-        const middle = (plot.top + plot.bottom) / 2;
+        const middle = (box.top + box.bottom) / 2;
         grid.appendChild(svg("text", {x: 16, y: middle, "text-anchor": "middle",
-                                      transform: "rotate(-90 16 " + middle + ")"}, "gain (dB)"));
+                                      transform: "rotate(-90 16 " + middle + ")"},
+                             inDb ? "gain (dB)" : "gain"));
         curveBox.appendChild(grid);
 
-        const path = curve.rows
-            .map(([f, gain], i) => (i === 0 ? "M" : "L") + x(Number(f)).toFixed(2) + " " + y(dbOf(gain)).toFixed(2))
+        const path = rows
+            .map(([f, gain], i) => (i === 0 ? "M" : "L") + x(Number(f)).toFixed(2) + " " + y(level(gain)).toFixed(2))
             .join(" ");
         const line = svg("g", {});
         line.appendChild(svg("path", {class: "response", d: path}));
         curveBox.appendChild(line);
 
-        const [lowF, lowGain] = curve.minimum;
-        const minimum = svg("g", {});
-        const mx = x(Number(lowF));
-        const my = y(lowDb);
-        minimum.appendChild(svg("circle", {class: "minimum", cx: mx, cy: my, r: 6}));
-        curveBox.appendChild(minimum);
-        // The label where it fits beside the marker; the caption says it too.
-        const right = (mx - plot.left) / (plot.right - plot.left) > 0.55;
-        const label = svg("text", {id: "curve-minimum", class: "minimum-label", x: mx + (right ? -14 : 14),
-                                   y: my + 5, "text-anchor": right ? "end" : "start"},
-                          "minimum: " + lowGain + " at " + lowF + " kHz (" + lowDb.toFixed(2) + " dB)");
-        minimum.appendChild(label);
-        // Its width from its characters, not measured: a measure would lay out
-        // the whole page first. Bold 14 px letters are narrower than 8 px.
-        const length = 8 * label.textContent.length;
-        if (right ? mx - 14 - length < plot.left + 4 : mx + 14 + length > plot.right - 4) {
-            label.remove();
+        if (minimumShown) {
+            const lowDb = decibels(lowGain);
+            const minimum = svg("g", {});
+            const mx = x(Number(lowF));
+            const my = y(level(lowGain));
+            minimum.appendChild(svg("circle", {class: "minimum", cx: mx, cy: my, r: 6}));
+            curveBox.appendChild(minimum);
+            // The label where it fits beside the marker; the caption says it too.
+            const right = (mx - box.left) / across > 0.55;
+            const label = svg("text", {id: "curve-minimum", class: "minimum-label", x: mx + (right ? -14 : 14),
+                                       y: my + 5, "text-anchor": right ? "end" : "start"},
+                              "minimum: " + lowGain + " at " + lowF + " kHz (" + lowDb.toFixed(2) + " dB)");
+            minimum.appendChild(label);
+            // Its width from its characters, not measured: a measure would lay
+            // out the whole page first. Bold 14 px letters are narrower than 8 px.
+            const length = 8 * label.textContent.length;
+            if (right ? mx - 14 - length < box.left + 4 : mx + 14 + length > box.right - 4) {
+                label.remove();
+            }
         }
 
         curveBox.appendChild(svg("g", {id: "curve-entered"}));
-        curveX = x;
-        curveY = (gain) => y(dbOf(gain));
+        curveBox.appendChild(svg("g", {id: "curve-cursor"}));
+        plot = {...box, from, to, x, y: (gain) => y(level(gain)),
+                f: (px) => 10 ** (lo + ((px - box.left) / across) * (hi - lo))};
         curveShown = 0;
         captionCurve();
+        listOff();
+        if (cursor !== null && document.activeElement === curveBox) {
+            showCursor(false);
+        }
     }
 
     // The entered frequencies' dots, DOTS_PER_STEP at a time, each titled
     // with its frequency and gain; the caption counts them.
     const DOTS_PER_STEP = 500;
-    let curveX = null;
-    let curveY = null;
     let curveShown = 0;
     function dotSteps() {
         const steps = [];
@@ -521,15 +642,15 @@
         for (let from = 0; from < rows.length; from += DOTS_PER_STEP) {
             steps.push(() => {
                 const marks = $("curve-entered");
-                if (marks === null) {
+                if (marks === null || plot === null) {
                     return;
                 }
                 const made = document.createDocumentFragment();
                 for (const [text, , , gain, value] of rows.slice(from, from + DOTS_PER_STEP)) {
                     const f = Math.abs(value);
-                    if (f >= CURVE_FROM && f <= CURVE_TO) {
-                        const mark = svg("circle", {class: "entered", cx: curveX(f).toFixed(2),
-                                                    cy: curveY(gain).toFixed(2), r: 4});
+                    if (f >= plot.from && f <= plot.to) {
+                        const mark = svg("circle", {class: "entered", cx: plot.x(f).toFixed(2),
+                                                    cy: plot.y(gain).toFixed(2), r: 4});
                         mark.appendChild(svg("title", {}, text + " kHz: gain " + gain));
                         made.appendChild(mark);
                         curveShown++;
@@ -543,23 +664,449 @@
     }
 
     function captionCurve() {
-        const [lowF, lowGain] = curve.minimum;
-        const lowDb = 20 * Math.log10(Number(lowGain));
+        const [lowF, lowGain] = defaultCurve.minimum;
+        const lowDb = decibels(lowGain);
         const entered = result.rows.length;
         const outside = entered - curveShown;
+        const shownRange = axisNumber(plot.from) + " to " + axisNumber(plot.to) + " kHz";
         $("curve-caption").textContent =
-            "Gain of the divider, " + CURVE_FROM + " to " + CURVE_TO + " kHz; minimum " + lowGain + " at " +
-            lowF + " kHz (" + lowDb.toFixed(2) + " dB)" +
+            "Gain of the divider, " + shownRange + "; minimum " + lowGain + " at " + lowF + " kHz (" +
+            lowDb.toFixed(2) + " dB)" +
             (entered === 0 ? "." : "; dots: " + plural(curveShown, "entered frequency", "entered frequencies") +
              (outside > 0 ? " (" + outside.toLocaleString("en") + " outside the axis)" : "") +
              (result.values > entered ? ", of the first " + entered.toLocaleString("en") : "") + ".");
     }
 
+    // The entered frequencies a log axis cannot draw (0, the largest
+    // doubles), with their gains.
+    function listOff() {
+        const list = $("curve-off");
+        const extent = result.extent;
+        const items = [];
+        if (extent !== null) {
+            for (const [text, gain] of extent.off) {
+                const item = document.createElement("li");
+                item.textContent = text + " kHz: gain " + gain;
+                items.push(item);
+            }
+            if (extent.offCount > extent.off.length) {
+                const item = document.createElement("li");
+                item.textContent = "and " + plural(extent.offCount - extent.off.length, "more", "more");
+                items.push(item);
+            }
+        }
+        list.replaceChildren(...items);
+        $("curve-off-box").hidden = items.length === 0;
+    }
+
     new ResizeObserver(() => {
-        if (curve !== null && Math.round(curveBox.parentElement.clientWidth) !== drawnWidth) {
+        if (shownCurve !== null && Math.round(curveBox.parentElement.clientWidth) !== drawnWidth) {
             render("curve", [drawCurve, ...dotSteps()]);
         }
     }).observe(curveBox.parentElement);
+
+    rangeChoice.addEventListener("change", () => {
+        keepInLink();
+        withCurve(() => render("curve", [drawCurve, ...dotSteps()]));
+    });
+    gainScale.addEventListener("change", () => {
+        keepInLink();
+        render("curve", [drawCurve, ...dotSteps()]);
+    });
+
+    // The read-out: the pointer, a touch or the arrow keys name a frequency
+    // on the axis, written with four digits; the worker computes the
+    // program's gain for that text, and the cross-hair stands at it. A click,
+    // a tap or Enter adds the frequency to the input.
+    const readout = $("readout");
+    const CURSOR_KEY_STEP = 0.01;
+    let cursor = null; // {text, gain}, the frequency named and its gain
+    let cursorAt = 0.5; // where along the axis, from 0 to 1
+    let gainWanted = null;
+    let gainAsked = false;
+    const gainsKnown = new Map();
+
+    function pointTo(fraction) {
+        if (plot === null) {
+            return;
+        }
+        cursorAt = Math.min(1, Math.max(0, fraction));
+        const f = plot.f(plot.left + cursorAt * (plot.right - plot.left));
+        gainWanted = String(Number(f.toPrecision(4)));
+        if (gainsKnown.has(gainWanted)) {
+            cursor = {text: gainWanted, gain: gainsKnown.get(gainWanted)};
+            showCursor();
+        } else if (!gainAsked) {
+            askGain(gainWanted);
+        }
+    }
+
+    function askGain(text) {
+        gainAsked = true;
+        worker.postMessage({kind: "gain", text});
+    }
+
+    function gainArrived(message) {
+        gainAsked = false;
+        if (gainsKnown.size > 5000) {
+            gainsKnown.clear();
+        }
+        gainsKnown.set(message.text, message.gain);
+        if (gainWanted !== null && !gainsKnown.has(gainWanted)) {
+            askGain(gainWanted);
+        } else if (gainWanted !== null) {
+            cursor = {text: gainWanted, gain: gainsKnown.get(gainWanted)};
+            showCursor();
+            if (addWhenKnown) {
+                addNamed();
+            }
+        }
+    }
+
+    // The cross-hair at the frequency named, and its numbers in the read-out
+    // (but when the curve is only drawn again).
+    function showCursor(tell = true) {
+        const marks = $("curve-cursor");
+        if (marks === null || plot === null || cursor === null || cursor.gain === null) {
+            return;
+        }
+        const cx = plot.x(Number(cursor.text));
+        const cy = plot.y(cursor.gain);
+        marks.replaceChildren(
+            svg("line", {class: "cursor", x1: cx, x2: cx, y1: plot.top, y2: plot.bottom}),
+            svg("line", {class: "cursor", x1: plot.left, x2: plot.right, y1: cy, y2: cy}),
+            svg("circle", {class: "cursor-point", cx, cy, r: 5}));
+        if (tell) {
+            say(readout, cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) + " dB)");
+        }
+    }
+
+    function hideCursor() {
+        const marks = $("curve-cursor");
+        if (marks !== null) {
+            marks.replaceChildren();
+        }
+    }
+
+    // Adds the frequency named, once its gain is known.
+    let addWhenKnown = false;
+    function addNamed() {
+        if (cursor === null || cursor.text !== gainWanted) {
+            addWhenKnown = gainWanted !== null;
+            return;
+        }
+        addWhenKnown = false;
+        if (cursor.gain === null) {
+            return;
+        }
+        if (held !== null) {
+            say(readout, cursor.text + " kHz: gain " + cursor.gain + ". A long text is held, so it is not added;" +
+                " Clear it to enter frequencies.");
+            return;
+        }
+        const value = input.value;
+        input.value = value + (value === "" || /\s$/.test(value) ? "" : "\n") + cursor.text + "\n";
+        compute();
+        say(readout, cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) +
+            " dB), added to the input.");
+    }
+
+    function fractionAt(event) {
+        const r = curveBox.getBoundingClientRect();
+        const px = ((event.clientX - r.left) * drawnWidth) / r.width;
+        return (px - plot.left) / (plot.right - plot.left);
+    }
+
+    curveBox.addEventListener("pointermove", (event) => {
+        if (plot !== null) {
+            pointTo(fractionAt(event));
+        }
+    });
+    curveBox.addEventListener("pointerdown", (event) => {
+        if (plot !== null) {
+            pointTo(fractionAt(event));
+        }
+    });
+    curveBox.addEventListener("pointerleave", (event) => {
+        if (event.pointerType === "mouse" && document.activeElement !== curveBox) {
+            hideCursor();
+        }
+    });
+    curveBox.addEventListener("click", (event) => {
+        if (plot !== null) {
+            const fraction = fractionAt(event);
+            if (fraction >= 0 && fraction <= 1) {
+                addNamed();
+            }
+        }
+    });
+    curveBox.addEventListener("focus", () => pointTo(cursorAt));
+    curveBox.addEventListener("blur", hideCursor);
+    curveBox.addEventListener("keydown", (event) => {
+        const step = event.shiftKey ? 10 * CURSOR_KEY_STEP : CURSOR_KEY_STEP;
+        const moves = {ArrowLeft: cursorAt - step, ArrowRight: cursorAt + step, ArrowDown: cursorAt - step,
+                       ArrowUp: cursorAt + step, Home: 0, End: 1};
+        if (event.key in moves) {
+            event.preventDefault();
+            pointTo(moves[event.key]);
+        } else if (event.key === "Enter" && !event.ctrlKey && !event.metaKey) {
+            event.preventDefault();
+            addNamed();
+        }
+    });
+
+    // Where the failed text stands: its line and column under the message,
+    // and the text itself selected in the text area, unless the text area
+    // has the focus (a selection there would be typed over) and the run was
+    // not asked for by Ctrl+Enter. A held text's view opens at its line.
+    const errorPlace = $("error-place");
+    function showFailure() {
+        const failure = result.failure;
+        errorPlace.hidden = failure === null;
+        if (failure === null) {
+            return;
+        }
+        $("error-where").textContent = "Line " + failure.line.toLocaleString("en") + ", column " +
+                                       failure.column.toLocaleString("en") + " of the text.";
+        $("select-failure").textContent = held === null ? "Select it" : "Show the line";
+        if (held === null && (result.select || document.activeElement !== input)) {
+            selectFailure(false);
+        }
+    }
+
+    function selectFailure(focus) {
+        const failure = result.failure;
+        if (failure === null) {
+            return;
+        }
+        if (held !== null) {
+            view.hidden = false;
+            showInput.textContent = "Hide the text";
+            showInput.setAttribute("aria-expanded", "true");
+            askLines(Math.max(0, failure.line - 1));
+            return;
+        }
+        if (input.value !== result.text) {
+            return; // the text has changed since
+        }
+        if (focus) {
+            input.focus();
+        }
+        input.setSelectionRange(failure.start, failure.end);
+    }
+    $("select-failure").addEventListener("click", () => selectFailure(true));
+
+    // A sweep fills the input with its frequencies and runs them; a field
+    // that cannot make one is refused beside the fields, with nothing changed.
+    const sweepFields = {from: $("sweep-from"), to: $("sweep-to"), points: $("sweep-points")};
+    const sweepScale = $("sweep-scale");
+    const sweepMessage = $("sweep-message");
+    const MOST_POINTS = 1000000;
+    // A number as the program reads it, and nothing else.
+    const NUMBER = /^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/;
+    let sweepRequest = 0;
+
+    function sweepRefusal(from, to, points, scale) {
+        for (const [name, text] of [["From", from], ["To", to]]) {
+            if (!NUMBER.test(text)) {
+                return name + ": \"" + text + "\" is not a number; write it as 0.01, 2.5 or 1e3.";
+            }
+            if (!Number.isFinite(Number(text))) {
+                return name + ": " + text + " is out of range.";
+            }
+        }
+        if (!/^[0-9]+$/.test(points) || Number(points) < 2 || Number(points) > MOST_POINTS) {
+            return "Points: a whole number from 2 to " + MOST_POINTS.toLocaleString("en") + ".";
+        }
+        if (!(Number(to) > Number(from))) {
+            return "To must be above From.";
+        }
+        if (scale === "log" && !(Number(from) > 0)) {
+            return "A log sweep starts above 0 kHz; a linear one can start at 0.";
+        }
+        return "";
+    }
+
+    function fillSweep() {
+        const from = sweepFields.from.value.trim();
+        const to = sweepFields.to.value.trim();
+        const points = sweepFields.points.value.trim();
+        const refusal = sweepRefusal(from, to, points, sweepScale.value);
+        say(sweepMessage, refusal);
+        if (refusal !== "") {
+            return;
+        }
+        keepInLink();
+        requests += 1;
+        sweepRequest = requests;
+        worker.postMessage({kind: "sweep", request: sweepRequest, from: Number(from), to: Number(to),
+                            points: Number(points), scale: sweepScale.value});
+    }
+
+    // A short sweep's text goes into the text area; a long one stays in the
+    // worker, as a long paste does.
+    function sweepArrived(message) {
+        if (message.request !== sweepRequest) {
+            return;
+        }
+        if (message.text !== null) {
+            release();
+            input.value = message.text;
+            compute();
+            return;
+        }
+        hold(null);
+        describeHeld(message.lines, message.bytes);
+    }
+    $("sweep-fill").addEventListener("click", fillSweep);
+    for (const field of Object.values(sweepFields)) {
+        field.addEventListener("keydown", (event) => {
+            if (event.key === "Enter" && !event.ctrlKey && !event.metaKey) {
+                event.preventDefault();
+                fillSweep();
+            }
+        });
+        field.addEventListener("change", keepInLink);
+    }
+    sweepScale.addEventListener("change", keepInLink);
+
+    // The address's fragment keeps the text (up to LINK_TEXT characters),
+    // the two-digit switch, the curve's settings and the sweep's fields, so
+    // that a reload or a link shows the same page. A fragment is never sent
+    // to any server.
+    const linkNote = $("link-note");
+    const choices = {range: rangeChoice, gain: gainScale, spacing: sweepScale};
+    let linkTimer = 0;
+
+    function keepInLink() {
+        clearTimeout(linkTimer);
+        linkTimer = setTimeout(writeLink, 300);
+    }
+
+    function writeLink() {
+        const params = new URLSearchParams();
+        const text = held === null ? input.value : null;
+        if (text !== null && text !== "" && text.length <= LINK_TEXT) {
+            params.set("text", text);
+        }
+        if (twoDigits.checked) {
+            params.set("digits", "2");
+        }
+        for (const [name, select] of Object.entries(choices)) {
+            if (select.value !== select.options[0].value) {
+                params.set(name, select.value);
+            }
+        }
+        for (const [name, field] of Object.entries(sweepFields)) {
+            if (field.value !== field.defaultValue) {
+                params.set(name, field.value);
+            }
+        }
+        const fragment = params.toString();
+        history.replaceState(null, "", fragment === "" ? location.pathname + location.search : "#" + fragment);
+        say(linkNote, text !== null && text.length <= LINK_TEXT
+            ? "The page's address keeps this text and these settings, for a link or a reload."
+            : "The page's address keeps the settings only: the text is longer than " +
+              LINK_TEXT.toLocaleString("en") + " characters.");
+    }
+
+    function readLink() {
+        const params = new URLSearchParams(location.hash.slice(1));
+        release();
+        input.value = params.get("text") || "";
+        twoDigits.checked = params.get("digits") === "2";
+        for (const [name, select] of Object.entries(choices)) {
+            const wanted = params.get(name);
+            const known = [...select.options].some((option) => option.value === wanted);
+            select.value = known ? wanted : select.options[0].value;
+        }
+        for (const [name, field] of Object.entries(sweepFields)) {
+            field.value = params.has(name) ? params.get(name) : field.defaultValue;
+        }
+    }
+    window.addEventListener("hashchange", () => {
+        readLink();
+        compute();
+    });
+
+    // The curve as a picture: an SVG file with the page's own rules for it
+    // (their colours resolved), or a PNG of the curve's size drawn from it.
+    const saveStatus = $("save-status");
+
+    function curveRules() {
+        const root = getComputedStyle(document.documentElement);
+        const rules = [];
+        for (const sheet of document.styleSheets) {
+            for (const rule of sheet.cssRules) {
+                if (rule.selectorText !== undefined && rule.selectorText.includes("#curve ")) {
+                    rules.push(rule.cssText.replace(/var\((--[\w-]+)\)/g, (_, name) =>
+                        root.getPropertyValue(name).trim()));
+                }
+            }
+        }
+        return rules.join("\n");
+    }
+
+    function curveFile() {
+        const copy = curveBox.cloneNode(true);
+        copy.querySelector("#curve-cursor")?.replaceChildren();
+        copy.removeAttribute("tabindex");
+        copy.removeAttribute("style");
+        const style = svg("style", {}, curveRules());
+        const paper = svg("rect", {width: "100%", height: "100%", fill: "#ffffff"});
+        copy.insertBefore(paper, copy.firstChild);
+        copy.insertBefore(style, copy.firstChild);
+        const caption = svg("desc", {}, $("curve-caption").textContent);
+        copy.appendChild(caption);
+        return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(copy) + "\n";
+    }
+
+    function saveSvg() {
+        if (plot === null) {
+            return;
+        }
+        save(new Blob([curveFile()], {type: "image/svg+xml"}), "freqresp-gain.svg");
+        say(saveStatus, "Saved the curve as freqresp-gain.svg.");
+    }
+
+    function savePng() {
+        if (plot === null) {
+            return;
+        }
+        const width = Number(curveBox.getAttribute("width"));
+        const height = Number(curveBox.getAttribute("height"));
+        const image = new Image();
+        image.onload = () => {
+            const canvas = document.createElement("canvas");
+            canvas.width = width;
+            canvas.height = height;
+            canvas.getContext("2d").drawImage(image, 0, 0, width, height);
+            canvas.toBlob((blob) => {
+                if (blob === null) {
+                    say(saveStatus, "Could not make the PNG; Save SVG gives the curve.");
+                    return;
+                }
+                save(blob, "freqresp-gain.png");
+                say(saveStatus, "Saved the curve as freqresp-gain.png.");
+            }, "image/png");
+        };
+        image.onerror = () => say(saveStatus, "Could not make the PNG; Save SVG gives the curve.");
+        image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(curveFile());
+    }
+    $("save-svg").addEventListener("click", saveSvg);
+    $("save-png").addEventListener("click", savePng);
+
+    // A file for the user, from a Blob.
+    function save(blob, name) {
+        const url = URL.createObjectURL(blob);
+        const link = document.createElement("a");
+        link.href = url;
+        link.download = name;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
 
     // The whole result, from the worker, as a Blob.
     function exported(format) {
@@ -581,14 +1128,7 @@
                 say(copyStatus, GONE);
                 return;
             }
-            const url = URL.createObjectURL(blob);
-            const link = document.createElement("a");
-            link.href = url;
-            link.download = name;
-            document.body.appendChild(link);
-            link.click();
-            link.remove();
-            setTimeout(() => URL.revokeObjectURL(url), 60000);
+            save(blob, name);
         });
     }
 
@@ -684,13 +1224,13 @@
         input.focus();
         compute();
     });
-    twoDigits.addEventListener("change", compute);
+    twoDigits.addEventListener("change", () => compute());
     $("cancel").addEventListener("click", stop);
     // Ctrl+Enter computes again and Escape stops a run, wherever the focus is.
     document.addEventListener("keydown", (event) => {
         if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
             event.preventDefault();
-            compute();
+            compute(true);
         } else if (event.key === "Escape" && run !== null) {
             stop();
         }
@@ -702,6 +1242,11 @@
         button.disabled = true;
     }
 
+    readLink();
+    // The served form keeps working offline once opened from a server.
+    if ($("module-base64") === null && "serviceWorker" in navigator && location.protocol.startsWith("http")) {
+        navigator.serviceWorker.register("service-worker.js").catch(() => {});
+    }
     if (worker !== null) {
         moduleBytes()
             .then((bytes) => worker.postMessage({kind: "module", bytes}, [bytes]))

@@ -108,6 +108,9 @@ if(served_policy STREQUAL "")
 endif()
 replace_once("${served_policy}"
              "<meta http-equiv=\"Content-Security-Policy\" content=\"${policy}\">")
+# The manifest and the service worker are the served form's: a file
+# opened from disk can have neither.
+replace_once("<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" "")
 replace_once("<link rel=\"stylesheet\" href=\"style.css\">" "<style>${style}</style>")
 replace_once("<script src=\"main.js\"></script>"
              "<script type=\"text/plain\" id=\"worker-source\">${worker}</script>\n<script type=\"application/octet-stream\" id=\"module-base64\">${module_base64}</script>\n<script>${script}</script>")

@@ -13,27 +13,46 @@
 //   {kind: "lines", from, count}            lines of the text, for a view of it
 //   {kind: "export", request, id, format}   the whole result of run id: "txt" (the
 //                                           output) or "csv" (with the frequencies)
+//   {kind: "sweep", request, from, to, points, scale}
+//                                           the text of a sweep (scale "log" or
+//                                           "linear"), one frequency a line
+//   {kind: "gain", request, text}           the gain the program prints for a
+//                                           frequency's text
+//   {kind: "curve", request, from, to}      the curve over from..to kHz
 // Messages out:
-//   {kind: "ready", curve}                  the module is up; the gain curve
+//   {kind: "ready", curve}                  the module is up; the gain curve over
+//                                           the default range, with its minimum
 //   {kind: "failed", id, message}           the module could not be started (no
 //                                           id), or could not go on with run id
 //   {kind: "text", id, lines, bytes}        the size of a held text, before its run
 //   {kind: "progress", id, values, consumed, size}
-//   {kind: "done", id, values, error, status, rows, shown, shownValues}
+//   {kind: "done", id, values, error, status, rows, shown, shownValues, extent, failure}
 //                                           rows: the first TABLE_ROWS values as
 //                                           [frequency as shown, |N|², |D|², gain,
 //                                           frequency as a number]; shown: the
 //                                           output of the first shownValues
-//                                           values (at most SHOWN_VALUES)
+//                                           values (at most SHOWN_VALUES);
+//                                           extent: of all the values, see
+//                                           extentOf; failure: where the failed
+//                                           text stands, see failureOf, or null
 //   {kind: "lines", from, lines, total, width}
 //                                           lines from..from+lines.length of total,
 //                                           each cut at width characters
 //   {kind: "export", request, blob}         null when run id is no longer the last
+//   {kind: "sweep", request, text, lines, bytes}
+//                                           the sweep's text; null when it is too
+//                                           long to show, and then held here as
+//                                           the text of the next run (text null)
+//   {kind: "gain", request, text, gain}     gain null when the text is not read
+//                                           as one number
+//   {kind: "curve", request, rows}          rows: [frequency, gain] texts
 "use strict";
 
-// The values computed between two looks at the clock: at most 4096, the most
-// the module's output buffer is sure to hold.
-const STEP_VALUES = 4096;
+// From the module once it is up: the values computed between two looks at
+// the clock (the most its output buffer is sure to hold), and the lines each
+// value makes.
+let STEP_VALUES = 0;
+let LINES = 0;
 // How long one slice of a run may hold the worker before it reports progress
 // and looks at its messages (a cancel, a newer run).
 const SLICE_MS = 40;
@@ -46,9 +65,28 @@ const SHOWN_VALUES = 1000;
 const CELL_BYTES = 40;
 // A line of the text's view: at most this many characters, then "...".
 const VIEW_LINE = 200;
+// The curve's default range in kHz and its points, log-spaced.
+const CURVE_FROM = 0.01;
+const CURVE_TO = 100;
+const CURVE_POINTS = 400;
+// A sweep's text is shown in the text area up to these sizes, as the page
+// shows a pasted text; beyond them it is held here.
+const SHOWN_LINES = 10000;
+const SHOWN_CHARACTERS = 1 << 18;
+// The frequencies a log axis can draw, with room either side; others (0,
+// and the largest and smallest doubles) are listed, the first OFF_LISTED.
+const DRAWN_FROM = 1e-300;
+const DRAWN_TO = 1e308;
+const OFF_LISTED = 10;
+// Room either side of the values drawn, in decades, before the axis's ends
+// are rounded out.
+const ROOM = 0.1;
 
-let exports_ = null;
-let memory = null;
+// Two instances of the module, each with its own memory: the runner runs
+// the texts in slices, the probe answers the curve's and the read-out's
+// short questions at any time, also between two slices of a run.
+let runner = null; // {exports, memory}
+let probe = null;
 let text = ""; // the text of the latest run
 let lineIndex = null; // {starts, total} of the text's lines, made on demand
 let current = null; // the run in progress: {id, text, size, values, chunks, head}
@@ -61,9 +99,21 @@ const encoder = new TextEncoder();
 // environment and argument lists are empty, writes are dropped (reported as
 // written, so no loop waits on them), the clock and random bytes are the
 // browser's, and everything else fails with ENOSYS.
-function wasiImports(module) {
+async function instantiate(module) {
+    const made = {exports: null, memory: null};
+    const instance = await WebAssembly.instantiate(module, wasiImports(module, made));
+    made.exports = instance.exports;
+    made.memory = instance.exports.memory;
+    if (made.exports._initialize) {
+        made.exports._initialize();
+    }
+    return made;
+}
+
+function wasiImports(module, made) {
     const ENOSYS = 52;
-    const view = () => new DataView(memory.buffer);
+    const memory = () => made.memory;
+    const view = () => new DataView(memory().buffer);
     const known = {
         args_sizes_get(count, size) {
             view().setUint32(count, 0, true);
@@ -95,7 +145,7 @@ function wasiImports(module) {
             return 0;
         },
         random_get(buffer, size) {
-            crypto.getRandomValues(new Uint8Array(memory.buffer, buffer, size));
+            crypto.getRandomValues(new Uint8Array(memory().buffer, buffer, size));
             return 0;
         },
         proc_exit(code) {
@@ -113,55 +163,55 @@ function wasiImports(module) {
     return imports;
 }
 
-// Copies a text into the module and starts a run over it; its size in bytes.
-function start(text, digits) {
+// Copies a text into an instance and starts a run over it; its size in bytes.
+function start(instance, text, digits) {
     const bytes = encoder.encode(text);
-    const at = exports_.freqresp_input(bytes.length);
+    const at = instance.exports.freqresp_input(bytes.length);
     if (at === 0 && bytes.length !== 0) {
         throw new Error("the module has no memory for " + bytes.length + " bytes of input");
     }
-    new Uint8Array(memory.buffer, at, bytes.length).set(bytes);
-    exports_.freqresp_start(bytes.length, digits);
+    new Uint8Array(instance.memory.buffer, at, bytes.length).set(bytes);
+    instance.exports.freqresp_start(bytes.length, digits);
     return bytes.length;
 }
 
 // The output lines made since the last take, as text (the module writes only
 // ASCII).
-function takeOutput() {
-    const size = exports_.freqresp_output_size();
+function takeOutput(instance) {
+    const size = instance.exports.freqresp_output_size();
     if (size === 0) {
         return "";
     }
-    const text = latin1.decode(new Uint8Array(memory.buffer, exports_.freqresp_output(), size));
-    exports_.freqresp_take_output();
+    const text = latin1.decode(new Uint8Array(instance.memory.buffer, instance.exports.freqresp_output(), size));
+    instance.exports.freqresp_take_output();
     return text;
 }
 
-function errorText() {
-    const bytes = new Uint8Array(memory.buffer, exports_.freqresp_error());
+function errorText(instance) {
+    const bytes = new Uint8Array(instance.memory.buffer, instance.exports.freqresp_error());
     const end = bytes.indexOf(0);
     return latin1.decode(bytes.subarray(0, end < 0 ? 0 : end));
 }
 
-// The whole output for a short text, and the message.
+// The probe's whole output for a short text, and the message.
 function runWhole(text, digits) {
-    start(text, digits);
+    start(probe, text, digits);
     const chunks = [];
-    while (exports_.freqresp_step(STEP_VALUES)) {
-        chunks.push(takeOutput());
+    while (probe.exports.freqresp_step(STEP_VALUES)) {
+        chunks.push(takeOutput(probe));
     }
-    chunks.push(takeOutput());
-    return {output: chunks.join(""), error: errorText()};
+    chunks.push(takeOutput(probe));
+    return {output: chunks.join(""), error: errorText(probe)};
 }
 
 // Gain texts, as the program prints them, for frequency texts.
 function gains(frequencies) {
     const {output, error} = runWhole(frequencies.join("\n"), 3);
     const lines = output.split("\n");
-    if (error !== "" || lines.length !== 3 * frequencies.length + 1) {
+    if (error !== "" || lines.length !== LINES * frequencies.length + 1) {
         throw new Error("the curve's sweep failed: " + error);
     }
-    return frequencies.map((f, i) => [f, lines[3 * i + 2]]);
+    return frequencies.map((f, i) => [f, lines[LINES * (i + 1) - 1]]); // the gain is a value's last line
 }
 
 // C's %.*g for a positive finite x.
@@ -193,12 +243,7 @@ function lowestRows(rows) {
 // the same over a run of frequencies, and the middle of the last run is taken,
 // written with as few digits as keep it near the middle.
 function curve(start, stop, points) {
-    const ratio = Math.log10(stop / start);
-    const sweep = [];
-    for (let i = 0; i < points; i++) {
-        sweep.push(formatG(start * 10 ** ((ratio * i) / (points - 1)), 6));
-    }
-    const rows = gains(sweep);
+    const rows = curveRows(start, stop, points);
     const lowest = lowestRows(rows);
     let low = Number(rows[Math.max(lowest[0] - 1, 0)][0]);
     let high = Number(rows[Math.min(lowest[lowest.length - 1] + 1, rows.length - 1)][0]);
@@ -235,7 +280,65 @@ function curve(start, stop, points) {
             minimum = [text, gain];
         }
     }
-    return {rows, minimum: minimum || [String(middle), gain]};
+    return {from: start, to: stop, rows, minimum: minimum || [String(middle), gain]};
+}
+
+// The gain at points log-spaced frequencies from start to stop kHz, each
+// written with six digits.
+function curveRows(start, stop, points) {
+    const low = Math.log10(start);
+    const span = Math.log10(stop) - low;
+    const sweep = [];
+    for (let i = 0; i < points; i++) {
+        sweep.push(formatG(Math.min(stop, Math.max(start, 10 ** (low + (span * i) / (points - 1)))), 6));
+    }
+    return gains(sweep);
+}
+
+// The frequencies of a sweep from..to kHz (from < to, both finite; from > 0
+// for a log one), one a line. Each is written as the shortest text that
+// reads back as the double computed for it, so the program computes exactly
+// that frequency; the ends are from and to themselves. A linear step is
+// taken from the two ends' own weights, so a span wider than the largest
+// double still gives finite values.
+function sweepText(from, to, points, scale) {
+    const texts = new Array(points);
+    const last = points - 1;
+    const low = Math.log10(from);
+    const span = Math.log10(to) - low;
+    for (let i = 0; i < points; i++) {
+        let value;
+        if (i === 0) {
+            value = from;
+        } else if (i === last) {
+            value = to;
+        } else if (scale === "log") {
+            value = 10 ** (low + (span * i) / last);
+        } else {
+            value = from * ((last - i) / last) + to * (i / last);
+        }
+        texts[i] = String(Math.min(to, Math.max(from, value)));
+    }
+    return texts.join("\n") + "\n";
+}
+
+function sweepOf(message) {
+    const made = sweepText(message.from, message.to, message.points, message.scale);
+    if (message.points <= SHOWN_LINES && made.length <= SHOWN_CHARACTERS) {
+        return {kind: "sweep", request: message.request, text: made};
+    }
+    current = null;
+    text = made;
+    lineIndex = null;
+    return {kind: "sweep", request: message.request, text: null, lines: message.points, bytes: made.length};
+}
+
+// The program's gain for one frequency's text, or null when the text is not
+// read as exactly one number.
+function gainOf(frequency) {
+    const {output, error} = runWhole(frequency, 3);
+    const lines = output.split("\n");
+    return error === "" && lines.length === LINES + 1 ? lines[LINES - 1] : null;
 }
 
 // The text of each of the first count numbers of a text, as the program reads
@@ -264,7 +367,7 @@ function cut(token) {
 // they end.
 function headOf(output, values) {
     let at = 0;
-    for (let i = 0; i < 3 * values && at >= 0; i++) {
+    for (let i = 0; i < LINES * values && at >= 0; i++) {
         at = output.indexOf("\n", at) + 1 || -1;
     }
     return at < 0 ? output : output.slice(0, at);
@@ -274,7 +377,80 @@ function headOf(output, values) {
 function rowsOf(source, head, values) {
     const tokens = frequencyTexts(source, values);
     const lines = head.split("\n");
-    return tokens.map((token, i) => [cut(token), lines[3 * i], lines[3 * i + 1], lines[3 * i + 2], Number(token)]);
+    return tokens.map((token, i) => [cut(token), ...lines.slice(LINES * i, LINES * (i + 1)), Number(token)]);
+}
+
+// The nearest of 1, 2 and 5 times a power of ten at or below a positive x,
+// and at or above it.
+function roundDown(x) {
+    const n = Math.floor(Math.log10(x));
+    for (const m of [5, 2, 1]) {
+        if (Number(m + "e" + n) <= x) {
+            return Number(m + "e" + n);
+        }
+    }
+    return Number("5e" + (n - 1));
+}
+
+function roundUp(x) {
+    const n = Math.floor(Math.log10(x));
+    for (const m of [1, 2, 5]) {
+        if (Number(m + "e" + n) >= x) {
+            return Number(m + "e" + n);
+        }
+    }
+    return Number("1e" + (n + 1));
+}
+
+// Where the values of a run lie: a log axis from..to kHz, its ends 1, 2 or
+// 5 times a power of ten, that holds every value it can draw with some room
+// either side (null when there are none), the first OFF_LISTED of the others with their gains, and
+// how many others there are. Also where the last number read ends, for
+// failureOf.
+function extentOf(source, values) {
+    const number = /[\t\n\v\f\r ]*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/y;
+    let low = Infinity;
+    let high = 0;
+    const off = [];
+    let offCount = 0;
+    for (let i = 0; i < values; i++) {
+        const token = number.exec(source)[1];
+        const f = Math.abs(Number(token));
+        if (f >= DRAWN_FROM && f <= DRAWN_TO) {
+            low = Math.min(low, f);
+            high = Math.max(high, f);
+        } else if (offCount++ < OFF_LISTED) {
+            off.push(token);
+        }
+    }
+    const listed = off.length === 0 ? [] : gains(off).map(([, gain], k) => [cut(off[k]), gain]);
+    const axis = high === 0 ? {from: null, to: null} : {
+        from: Math.max(DRAWN_FROM, roundDown(low / 10 ** ROOM)),
+        to: Math.min(DRAWN_TO, roundUp(high * 10 ** ROOM)),
+    };
+    return {...axis, off: listed, offCount, end: number.lastIndex};
+}
+
+// Where the failed text of a run stands in its text: it starts after the last
+// number read and the white space after it, and runs to the next white space.
+// start and end index the text (as a text area's selection does); line and
+// column count from 1, the column in characters, the line as the program
+// counts it (the text's line ends are LF, as a text area makes them).
+function failureOf(source, after) {
+    let start = after;
+    while (start < source.length && "\t\n\v\f\r ".includes(source[start])) {
+        start++;
+    }
+    let end = start;
+    while (end < source.length && !"\t\n\v\f\r ".includes(source[end])) {
+        end++;
+    }
+    const lineStart = source.lastIndexOf("\n", start - 1) + 1;
+    let line = 1;
+    for (let at = source.indexOf("\n"); at >= 0 && at < start; at = source.indexOf("\n", at + 1)) {
+        line++;
+    }
+    return {start, end, line, column: [...source.slice(lineStart, start)].length + 1};
 }
 
 // Runs the current run for one slice, then reports and lets messages in.
@@ -299,14 +475,14 @@ function runSlice(run) {
     const deadline = performance.now() + SLICE_MS;
     let more;
     do {
-        more = exports_.freqresp_step(STEP_VALUES);
-        const output = takeOutput();
+        more = runner.exports.freqresp_step(STEP_VALUES);
+        const output = takeOutput(runner);
         if (output !== "") {
             run.chunks.push(output);
             if (run.values < TABLE_ROWS) {
                 run.head += output;
             }
-            run.values += countLines(output) / 3;
+            run.values += countLines(output) / LINES;
         }
     } while (more && performance.now() < deadline);
     if (more) {
@@ -314,7 +490,7 @@ function runSlice(run) {
             kind: "progress",
             id: run.id,
             values: run.values,
-            consumed: exports_.freqresp_consumed(),
+            consumed: runner.exports.freqresp_consumed(),
             size: run.size,
         });
         next.postMessage(null);
@@ -325,15 +501,19 @@ function runSlice(run) {
     const tableRows = Math.min(run.values, TABLE_ROWS);
     const head = headOf(run.head, tableRows);
     const shownValues = Math.min(run.values, SHOWN_VALUES);
+    const error = errorText(runner);
+    const extent = extentOf(run.text, run.values);
     self.postMessage({
         kind: "done",
         id: run.id,
         values: run.values,
-        error: errorText(),
-        status: exports_.freqresp_status(),
+        error,
+        status: runner.exports.freqresp_status(),
         rows: rowsOf(run.text, head, tableRows),
         shown: shownValues === run.values ? run.chunks.join("") : headOf(head, shownValues),
         shownValues,
+        extent,
+        failure: error.startsWith("freqresp: line ") ? failureOf(run.text, extent.end) : null,
     });
 }
 
@@ -391,8 +571,8 @@ function csvBlob(run) {
     for (const chunk of run.chunks) {
         const fields = chunk.split("\n");
         const rows = [];
-        for (let k = 0; k + 2 < fields.length; k += 3) {
-            rows.push(tokens[i++] + "," + fields[k] + "," + fields[k + 1] + "," + fields[k + 2] + "\n");
+        for (let k = 0; k + LINES < fields.length; k += LINES) {
+            rows.push(tokens[i++] + "," + fields.slice(k, k + LINES).join(",") + "\n");
         }
         parts.push(rows.join(""));
     }
@@ -422,7 +602,7 @@ function startRun(message) {
         lineIndex = null;
     }
     try {
-        const size = start(text, message.digits);
+        const size = start(runner, text, message.digits);
         if (message.held && message.text !== null) {
             self.postMessage({kind: "text", id: message.id, lines: textLines().total, bytes: size});
         }
@@ -439,13 +619,11 @@ self.onmessage = async (event) => {
     try {
         if (message.kind === "module") {
             const module = await WebAssembly.compile(message.bytes);
-            const instance = await WebAssembly.instantiate(module, wasiImports(module));
-            exports_ = instance.exports;
-            memory = exports_.memory;
-            if (exports_._initialize) {
-                exports_._initialize();
-            }
-            self.postMessage({kind: "ready", curve: curve(0.01, 100, 400)});
+            runner = await instantiate(module);
+            probe = await instantiate(module);
+            STEP_VALUES = runner.exports.freqresp_step_values();
+            LINES = runner.exports.freqresp_lines_per_value();
+            self.postMessage({kind: "ready", lines: LINES, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS)});
         } else if (message.kind === "run") {
             startRun(message);
         } else if (message.kind === "cancel") {
@@ -456,6 +634,14 @@ self.onmessage = async (event) => {
             self.postMessage(lines(message.from, message.count));
         } else if (message.kind === "export") {
             self.postMessage({kind: "export", request: message.request, blob: exportOf(message)});
+        } else if (message.kind === "sweep") {
+            self.postMessage(sweepOf(message));
+        } else if (message.kind === "gain") {
+            self.postMessage({kind: "gain", request: message.request, text: message.text,
+                              gain: gainOf(message.text)});
+        } else if (message.kind === "curve") {
+            self.postMessage({kind: "curve", request: message.request,
+                              rows: curveRows(message.from, message.to, CURVE_POINTS)});
         }
     } catch (error) {
         current = null;

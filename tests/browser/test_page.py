@@ -21,17 +21,20 @@ import csv
 import functools
 import hashlib
 import http.server
+import math
 import os
 import random
 import re
 import runpy
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from random_frequency import random_number  # noqa: E402 (the tests folder, put on the path above)
@@ -57,10 +60,14 @@ from selenium import webdriver  # noqa: E402  (after the check for Chromium)
 from selenium.common.exceptions import NoAlertPresentException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.actions import interaction  # noqa: E402
+from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
+from selenium.webdriver.common.actions.pointer_input import PointerInput  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
-SERVED_FILES = {"/index.html", "/style.css", "/main.js", "/worker.js", "/freqresp_module.wasm"}
+SERVED_FILES = {"/index.html", "/style.css", "/main.js", "/worker.js", "/freqresp_module.wasm",
+                "/manifest.webmanifest", "/icon.svg", "/service-worker.js", "/"}
 
 
 def native(text, two_digits=False):
@@ -258,11 +265,46 @@ class PageCases:
     ]
 
     def test_failures_show_the_console_message(self):
+        self.driver.execute_script("document.activeElement.blur()")
         for text in self.FAILURES:
             with self.subTest(text=text):
                 text = self.enter(text)
                 self.assert_shows(text)
                 self.assertNotEqual(self.text_of("error"), "")
+                self.assert_failure_placed(text)
+
+    def assert_failure_placed(self, text):
+        """The failed text selected in the text area (the focus is not in it
+        here), at the console's line, and the line and column given."""
+        _, err = native(text)
+        line, quoted = re.match(r'freqresp: line (\d+): [a-z ]+: "(.*?)"(\.\.\.)?', err).group(1, 2)
+        start, end = self.driver.execute_script(
+            "const input = document.getElementById('input');"
+            "return [input.selectionStart, input.selectionEnd]")
+        before = text[:start]
+        self.assertEqual(before.count("\n") + 1, int(line))
+        if "\\" not in quoted:  # a quote with escapes is not the text's own characters
+            self.assertTrue(text[start:end].startswith(quoted), (text[start:end], quoted))
+        self.assertEqual(self.text_of("error-where"), "Line %s, column %d of the text."
+                         % (line, start - (before.rfind("\n") + 1) + 1))
+
+    def test_failure_after_crlf_is_placed(self):
+        # A real paste of CR LF lines: the text area makes them LF, and the
+        # place is found in its text. The focus is in the text area, so the
+        # failure is selected only on Ctrl+Enter.
+        self.enter("")
+        self.paste("1\r\n2 0.5\r\n  abc 3\r\n")
+        self.wait_done()
+        text = self.driver.find_element(By.ID, "input").get_property("value")
+        self.assertEqual(text, "1\n2 0.5\n  abc 3\n")
+        self.assertEqual(self.text_of("error"), native(text)[1])
+        self.assertEqual(self.text_of("error-where"), "Line 3, column 3 of the text.")
+        selection = "const input = document.getElementById('input'); return [input.selectionStart, input.selectionEnd]"
+        self.assertEqual(self.driver.execute_script(selection), [len(text), len(text)])
+        self.keys(Keys.CONTROL, Keys.ENTER)
+        self.wait_done()
+        self.assertEqual(self.driver.execute_script(selection), [10, 13])
+        self.assert_failure_placed(text)
 
     def test_markup_stays_text(self):
         before = self.driver.execute_script("return document.getElementsByTagName('*').length")
@@ -339,9 +381,12 @@ class PageCases:
         frequency, gain = plot["true_minimum"](NATIVE, rows, 0.01, 100.0)
         self.assertEqual((frequency, gain), ("0.9168", "0.126878"))
         self.enter("0.1 0.5 1 2 1000 0.9168")
-        self.assertEqual(self.text_of("curve-minimum"), "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)")
+        # The page finds the same minimum as the script, by its own search.
+        self.assertEqual(self.text_of("curve-minimum"), "minimum: %s at %s kHz (%.2f dB)"
+                         % (gain, frequency, 20 * math.log10(float(gain))))
+        # The axis follows the entered frequencies: 1000 kHz is drawn too.
         self.assertEqual(self.driver.execute_script(
-            "return document.querySelectorAll('#curve-entered circle').length"), 5)
+            "return document.querySelectorAll('#curve-entered circle').length"), 6)
         # The entered 0.9168's dot is drawn above the minimum's marker.
         above = self.driver.execute_script(
             "const r = document.querySelector('#curve .minimum').getBoundingClientRect();"
@@ -352,6 +397,243 @@ class PageCases:
         points = self.driver.execute_script(
             "return document.querySelector('#curve .response').getAttribute('d').split('L').length")
         self.assertEqual(points, 400)
+
+    # The sweep: typed into its fields with the keyboard, filled by its button.
+    def fill_sweep(self, start, stop, points, scale):
+        for field, value in (("sweep-from", start), ("sweep-to", stop), ("sweep-points", points)):
+            box = self.driver.find_element(By.ID, field)
+            box.send_keys(Keys.CONTROL, "a")
+            box.send_keys(Keys.DELETE)
+            box.send_keys(value)
+        self.driver.execute_script("document.getElementById('sweep-scale').value = arguments[0]", scale)
+        self.driver.find_element(By.ID, "sweep-fill").click()
+
+    def test_sweeps(self):
+        self.fill_sweep("0.01", "100", "61", "log")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").count("\n") == 61,
+                      20, "the sweep was not filled")
+        self.wait_done()
+        text = self.driver.find_element(By.ID, "input").get_property("value")
+        values = [float(line) for line in text.splitlines()]
+        self.assertEqual((len(values), values[0], values[-1]), (61, 0.01, 100.0))
+        # Log-spaced: the same ratio from one to the next, to a few ulps.
+        for a, b in zip(values, values[1:]):
+            self.assertAlmostEqual(b / a, 10 ** (4 / 60), places=12)
+        self.assertEqual(values[15], 0.1)
+        self.assert_shows(text)
+        self.fill_sweep("0", "2.5", "6", "linear")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value")
+                      == "0\n0.5\n1\n1.5\n2\n2.5\n", 20, "the linear sweep was not filled")
+        self.wait_done()
+        self.assert_shows("0\n0.5\n1\n1.5\n2\n2.5\n")
+        # Refused, with a word beside the fields, and the input as it was.
+        for start, stop, points, scale in [("abc", "100", "61", "log"), ("0.01", "1,5", "61", "log"),
+                                           ("0.01", "1e999", "61", "log"), ("0.01", "100", "1", "log"),
+                                           ("0.01", "100", "1000001", "log"), ("0.01", "100", "2.5", "log"),
+                                           ("5", "5", "10", "linear"), ("5", "1", "10", "linear"),
+                                           ("0", "100", "10", "log"), ("-1", "100", "10", "log")]:
+            with self.subTest(sweep=(start, stop, points, scale)):
+                self.fill_sweep(start, stop, points, scale)
+                self.wait_for(lambda: self.text_of("sweep-message") != "", 5, "no word on the refusal")
+                self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"),
+                                 "0\n0.5\n1\n1.5\n2\n2.5\n")
+                self.assertEqual(self.state(), "done")
+
+    def test_long_sweep_is_held(self):
+        # 20,000 points: held by the worker as a long paste is. The same
+        # doubles, written as the shortest texts that read back as them.
+        self.fill_sweep("1", "20000", "20000", "linear")
+        self.wait_for(lambda: "20,000 lines" in self.text_of("big-input-note"), 30, "the sweep was not held")
+        self.wait_done()
+        last = 19999
+        texts = []
+        for i in range(20000):
+            value = 1.0 if i == 0 else 20000.0 if i == last else 1.0 * ((last - i) / last) + 20000.0 * (i / last)
+            texts.append(repr(value).removesuffix(".0"))
+        self.assert_downloads("\n".join(texts) + "\n")
+        self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), "")
+        self.driver.find_element(By.ID, "clear-input").click()
+        self.wait_done()
+
+    # The read-out, at a place on the curve's plot (0 its left end, 1 its
+    # right), through the browser's own mouse.
+    def point_at(self, fraction, kind="mouseMoved"):
+        x, y = self.driver.execute_script(
+            "const curve = document.getElementById('curve'); const r = curve.getBoundingClientRect();"
+            "const scale = r.width / Number(curve.getAttribute('width'));"
+            "const width = Number(curve.getAttribute('width'));"
+            "return [r.left + (58 + arguments[0] * (width - 18 - 58)) * scale, (r.top + r.bottom) / 2]",
+            fraction)
+        if kind is not None:
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "none"})
+        return x, y
+
+    def readout(self, before):
+        self.wait_for(lambda: self.text_of("readout") != before and "kHz: gain" in self.text_of("readout"),
+                      10, "no read-out")
+        return re.fullmatch(r"(\S+) kHz: gain (\S+) \((-?\d+\.\d\d) dB\)", self.text_of("readout")).groups()
+
+    def test_readout_is_the_programs_gain(self):
+        self.enter("1")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        seen = set()
+        before = self.text_of("readout")
+        for fraction in (0.1, 0.49, 0.83):
+            self.point_at(fraction)
+            frequency, gain, db = before = self.readout(before)
+            self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+            self.assertAlmostEqual(float(db), 20 * math.log10(float(gain)), places=2)
+            seen.add(frequency)
+        self.assertEqual(len(seen), 3)
+        # The cross-hair stands at the frequency named.
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#curve-cursor line').length"), 2)
+        # A click adds that frequency to the input.
+        x, y = self.point_at(0.83)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value") == "1\n" + frequency + "\n",
+                      10, "the click added nothing")
+        self.wait_done()
+        self.assert_shows("1\n" + frequency + "\n")
+        # The keys: focus, an arrow, Enter.
+        self.driver.execute_script("document.getElementById('curve').focus()")
+        before = self.text_of("readout")
+        ActionChains(self.driver).send_keys(Keys.ARROW_LEFT).perform()
+        frequency, gain, _ = self.readout(before)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").endswith(
+            "\n" + frequency + "\n"), 10, "Enter added nothing")
+        self.wait_done()
+        # A finger: a tap names a frequency and adds it.
+        x, y = self.point_at(0.3, kind=None)
+        before = self.text_of("readout")
+        finger = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+        finger.pointer_action.move_to_location(int(x), int(y)).pointer_down().pointer_up()
+        finger.perform()
+        self.wait_for(lambda: self.text_of("readout").endswith("added to the input."), 10, "the tap added nothing")
+        frequency, gain = re.match(r"(\S+) kHz: gain (\S+) ", self.text_of("readout")).groups()
+        self.assertNotEqual(self.text_of("readout"), before)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        self.assertTrue(self.driver.find_element(By.ID, "input").get_property("value").endswith(
+            "\n" + frequency + "\n"))
+        self.wait_done()
+
+    def labels(self, kind):
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('#curve .' + arguments[0])].map(t => t.textContent)", kind)
+
+    def test_axes_follow_the_entered_frequencies(self):
+        self.enter("1000 5000")
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 500 to 10000 kHz;"))
+        self.assertEqual(self.labels("x-label"), ["1000", "10000"])
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#curve-entered circle').length"), 2)
+        # 0 and the largest double are listed with their gains, not drawn.
+        text = self.enter("0 1 1.7976931348623157e308")
+        out = native(text)[0].split("\n")
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('#curve-off li')].map(li => li.textContent)"),
+            ["0 kHz: gain " + out[2], "1.7976931348623157e308 kHz: gain " + out[8]])
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 0.5 to 2 kHz;"))
+        # Frequencies near the top of a double's range are drawn.
+        self.enter("1e300 2e307")
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 5e299 to 5e307 kHz;"))
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#curve-entered circle').length"), 2)
+        self.enter("0 1 1.7976931348623157e308")
+        # Back to the default range; the gain linear; the table unchanged.
+        table = self.text_of("table-body")
+        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
+                 "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(select, "freq-range", "default")
+        self.wait_for(lambda: self.text_of("curve-caption").startswith("Gain of the divider, 0.01 to 100 kHz;"),
+                      10, "not back to the default range")
+        self.driver.execute_script(select, "gain-scale", "linear")
+        self.wait_for(lambda: "gain" in self.driver.execute_script(
+            "return [...document.querySelectorAll('#curve text[transform]')].map(t => t.textContent)"),
+            10, "the gain is not linear")
+        labels = self.labels("y-label")
+        self.assertIn("1.0", labels)
+        self.assertIn("0.4", labels)
+        self.assertEqual(self.text_of("table-body"), table)
+        self.driver.execute_script(select, "gain-scale", "db")
+        self.driver.execute_script(select, "freq-range", "entered")
+        self.wait_done()
+
+    def test_link_keeps_the_input(self):
+        text = self.enter("1e300 0 1e-300 1\n2 x")
+        self.driver.find_element(By.ID, "two-digit-exponents").click()
+        self.wait_done()
+        self.driver.execute_script("const s = document.getElementById('gain-scale'); s.value = 'linear';"
+                                   "s.dispatchEvent(new Event('change'));")
+        self.wait_for(lambda: "gain=linear" in self.driver.current_url, 5, "the link was not written")
+        link = self.driver.current_url
+        try:
+            other = start_chromium(os.path.join(self.scratch, "profile-2"), self.downloads)
+            try:
+                other.get(link)
+                deadline = time.monotonic() + 60
+                while other.execute_script("return document.body.dataset.state") != "done":
+                    self.assertLess(time.monotonic(), deadline, "the link's page did not finish")
+                    time.sleep(0.05)
+                out, err = native(text, two_digits=True)
+                self.assertEqual(other.execute_script(
+                    "const $ = (id) => document.getElementById(id);"
+                    "return [$('input').value, $('two-digit-exponents').checked, $('gain-scale').value,"
+                    " $('output').textContent, $('error').textContent]"), [text, True, "linear", out, err])
+            finally:
+                other.quit()
+            # A text over 2,000 characters: the link keeps the settings only.
+            self.enter("1 " * 1001)
+            self.wait_for(lambda: "settings only" in self.text_of("link-note"), 5, "no word on the link")
+            self.assertNotIn("text=", self.driver.current_url)
+        finally:
+            self.driver.find_element(By.ID, "two-digit-exponents").click()
+            self.driver.execute_script("const s = document.getElementById('gain-scale'); s.value = 'db';"
+                                       "s.dispatchEvent(new Event('change'));")
+            self.wait_done()
+
+    def saved(self, button_id, name):
+        path = os.path.join(self.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
+        self.driver.find_element(By.ID, button_id).click()
+        self.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 20, "no %s saved" % name)
+        time.sleep(0.2)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_curve_export_and_print(self):
+        self.enter("0.1 1 10")
+        root = ElementTree.fromstring(self.saved("save-svg", "freqresp-gain.svg"))
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+        texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
+        for label in ("0.1", "1", "10", "frequency (kHz)", "gain (dB)",
+                      "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)"):
+            self.assertIn(label, texts)
+        style = root.find("{http://www.w3.org/2000/svg}style").text
+        self.assertIn("#curve .response", style)
+        self.assertNotIn("var(", style)  # the colours resolved: the file stands alone
+        png = self.saved("save-png", "freqresp-gain.png")
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        size = list(struct.unpack(">II", png[16:24]))
+        self.assertEqual(size, self.driver.execute_script(
+            "const c = document.getElementById('curve');"
+            "return [Number(c.getAttribute('width')), Number(c.getAttribute('height'))]"))
+        # On paper: no controls and no text area; the curve and the table.
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        try:
+            shown = self.driver.execute_script(
+                "return Object.fromEntries(arguments[0].map(id =>"
+                " [id, document.getElementById(id).getClientRects().length > 0]))",
+                ["input", "sweep-fill", "copy", "save-svg", "freq-range", "curve", "table", "output"])
+            self.assertEqual(shown, {"input": False, "sweep-fill": False, "copy": False, "save-svg": False,
+                                     "freq-range": False, "curve": True, "table": True, "output": True})
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
 
     # A real paste: the text on the clipboard, Ctrl+V in the text area.
     def paste(self, text):
@@ -575,9 +857,9 @@ class PageCases:
             "  const size = parseFloat(getComputedStyle(t).fontSize) * t.ownerSVGElement.getScreenCTM().a;"
             "  return [t.textContent, r.left, r.top, r.right, r.bottom, size]; })")
 
-    def assert_labels_apart(self):
+    def assert_labels_apart(self, least=10):
         boxes = self.text_boxes()
-        self.assertGreater(len(boxes), 10)
+        self.assertGreater(len(boxes), least, boxes)
         for name, left, top, right, bottom, size in boxes:
             self.assertGreaterEqual(size, 12, name)
             self.assertGreaterEqual(bottom - top, 12, name)
@@ -594,6 +876,9 @@ class PageCases:
         with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
             sweep = f.read()
         text = sweep + " 1.7976931348623157e308 0." + "0" * 60 + "1\n"
+        range_to = "const s = document.getElementById('freq-range'); s.value = arguments[0];" \
+                   "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(range_to, "default")
         self.enter(text)
         self.assert_labels_apart()
         try:
@@ -608,6 +893,12 @@ class PageCases:
             self.assertEqual(sizes[0], sizes[1], "the table is cut: %s" % sizes)
             self.assertLessEqual(sizes[2], sizes[3], "the page scrolls sideways: %s" % sizes)
             self.assert_labels_apart()
+            # The axis over 60 decades, for 1e-61: fewer labels, still apart.
+            self.driver.execute_script(range_to, "entered")
+            self.wait_for(lambda: self.text_of("curve-caption").startswith("Gain of the divider, 5e-62 to"), 10,
+                          "the axis did not follow")
+            time.sleep(0.3)
+            self.assert_labels_apart(least=6)
             # From the top of the page, typing: the result is in view.
             self.driver.execute_script("window.scrollTo(0, 0)")
             box = self.driver.find_element(By.ID, "input")
@@ -642,6 +933,38 @@ class Served(PageCases, unittest.TestCase):
     def test_fetches_only_its_own_files(self):
         self.assertTrue(set(self.asked) <= SERVED_FILES, self.asked)
 
+    def test_works_offline_once_opened(self):
+        # A server of its own, stopped after the first visit, and the
+        # network switched off: the reload still computes.
+        server, _ = served_files()
+        url = "http://127.0.0.1:%d/index.html" % server.server_port
+        try:
+            self.driver.get(url)
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "navigator.serviceWorker.ready.then(() => done(''))")
+            manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(manifest["errors"], [])
+            self.assertIn('"short_name": "freqresp"', manifest["data"])
+            self.assertEqual(self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                             {"installabilityErrors": []})
+            server.shutdown()
+            server.server_close()
+            self.driver.execute_cdp_cmd("Network.enable", {})
+            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            self.driver.get(url)
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready offline")
+            text = self.enter("0.5 1 2")
+            self.assert_shows(text)
+        finally:
+            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            self.driver.get(self.page_url_again())
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.driver.get_log("browser")  # the refused fetches while offline, as expected
+
     def test_served_form_from_disk_says_what_to_open(self):
         try:
             self.driver.get("file://" + os.path.abspath(os.path.join(PAGE_DIR, "index.html")))
@@ -658,11 +981,17 @@ class Served(PageCases, unittest.TestCase):
         path = os.environ.get("FREQRESP_SCREENSHOT")
         if not path:
             self.skipTest("FREQRESP_SCREENSHOT not set")
-        self.enter("0 0.1 0.2 0.5 0.9168 1\n1.5 2 5 10 100 1e3 kHz\n")
-        # The top of the page: the input beside its message, the curve, the
-        # table's first rows.
-        self.driver.set_window_size(1000, 1500)
+        # A log sweep of 21 points, and the read-out near the minimum.
+        self.fill_sweep("0.1", "10", "21", "log")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").count("\n") == 21,
+                      20, "the sweep was not filled")
+        self.wait_done()
+        self.driver.set_window_size(1000, 1700)
         self.driver.execute_script("window.scrollTo(0, 0)")
+        self.driver.execute_script("document.activeElement.blur()")
+        before = self.text_of("readout")
+        self.point_at(0.47)
+        self.readout(before)
         try:
             self.assertTrue(self.driver.save_screenshot(path))
         finally:

@@ -38,12 +38,20 @@ UNDER_WINE = any(os.path.basename(word).startswith("wine") for word in EMULATOR)
 UNDER_NODE = any(os.path.basename(word) == "wasi-run" for word in EMULATOR)
 
 
-def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
+def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120, source="pipe"):
+    """Runs the program on data, given on a pipe or, with source "file", in a
+    file, which is read in whole reads of the reader's size."""
     full_env = dict(os.environ)
     full_env.pop("PRINTF_EXPONENT_DIGITS", None)
     full_env.update(env or {})
 
     def once():
+        if source == "file":
+            with tempfile.TemporaryFile() as f:
+                f.write(data)
+                f.seek(0)
+                return subprocess.run(program or PROGRAM, stdin=f, stdout=stdout,
+                                      stderr=subprocess.PIPE, env=full_env, timeout=timeout)
         return subprocess.run(program or PROGRAM, input=data, stdout=stdout,
                               stderr=subprocess.PIPE, env=full_env, timeout=timeout)
 
@@ -61,6 +69,71 @@ def run(data, env=None, stdout=subprocess.PIPE, program=None, timeout=120):
 
 def lines(*texts):
     return b"".join(t.encode() + NEWLINE for t in texts)
+
+
+def read_line(stream, deadline):
+    """One line of the stream; None when it does not come by the deadline or
+    the stream ends first."""
+    data = b""
+    while not data.endswith(b"\n"):
+        ready, _, _ = select.select([stream], [], [], max(0, deadline - time.monotonic()))
+        byte = os.read(stream.fileno(), 1) if ready else b""
+        if byte == b"":
+            return None
+        data += byte
+    return data
+
+
+# Writes each (text, count) of its argument, count times, to standard output.
+GENERATOR = """
+import ast, sys
+for text, count in ast.literal_eval(sys.argv[1]):
+    for _ in range(count):
+        sys.stdout.buffer.write(text)
+"""
+
+
+def run_generated(parts):
+    """Runs the program on the text of parts, (text, count) each, made as the
+    program reads it rather than held in memory."""
+    env = dict(os.environ)
+    env.pop("PRINTF_EXPONENT_DIGITS", None)
+    generator = subprocess.Popen([sys.executable, "-c", GENERATOR, repr(parts)],
+                                 stdout=subprocess.PIPE)
+    try:
+        return subprocess.run(PROGRAM, stdin=generator.stdout, capture_output=True, env=env,
+                              timeout=600)
+    finally:
+        generator.stdout.close()
+        generator.kill()
+        generator.wait()
+
+
+def run_in_pieces(pieces):
+    """Runs the program on a pipe written a piece at a time: each piece but
+    the last ends with a number that the program answers on reading it, and
+    the next is written only after its three lines, so that it comes in a
+    read of its own."""
+    env = dict(os.environ)
+    env.pop("PRINTF_EXPONENT_DIGITS", None)
+    p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, env=env)
+    answered = b""
+    try:
+        for piece in pieces[:-1]:
+            p.stdin.write(piece)
+            p.stdin.flush()
+            deadline = time.monotonic() + 60
+            for _ in range(3):
+                line = read_line(p.stdout, deadline)
+                if line is None:
+                    raise AssertionError("no answer to %r; got %r" % (piece, answered))
+                answered += line
+        out, errors = p.communicate(pieces[-1], timeout=60)
+    finally:
+        p.kill()
+        p.wait()
+    return subprocess.CompletedProcess(PROGRAM, p.returncode, answered + out, errors)
 
 
 class DesignTables(unittest.TestCase):
@@ -134,6 +207,11 @@ class Environment(unittest.TestCase):
                 ([""], b"2", lines("542113", "2.47897e+006", "0.467637"), 0, b'""'),
                 (["data.txt"], b"abc", b"", 1, b'"data.txt"'),
                 (["\x1b[2J", "z" * 41], b"", b"", 0, b'"\\x1B[2J" "' + b"z" * 40 + b'"...'),
+                (["a" * 40, "\x7f"], b"", b"", 0, b'"' + b"a" * 40 + b'" "\\x7F"'),
+                # As many as leave room for the rest of the notice, its line
+                # at a terminal included (the same list there): seven of ten.
+                (["y" * 41] * 10, b"", b"", 0, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7)
+                 + b" ..."),
                 # Arguments arrive as UTF-8 everywhere: on Windows the program's
                 # manifest asks for the UTF-8 code page, which Wine honours (Wine
                 # reads the command line in the locale's character set).
@@ -151,19 +229,28 @@ class Environment(unittest.TestCase):
     @unittest.skipIf(WINDOWS, "under Wine a pseudo-terminal becomes Wine's own console, which "
                      "takes neither Ctrl+D nor Ctrl+Z Enter from it as the end of input")
     def test_arguments_at_a_terminal_say_how_to_type_and_end(self):
-        # Standard input a terminal holding the line "1" and then the end of
-        # input (Ctrl+D at the start of a line).
-        master, slave = os.openpty()
-        try:
-            os.write(master, b"1\n\x04")
-            r = subprocess.run(PROGRAM + ["sweep.txt"], stdin=slave, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, timeout=120)
-        finally:
-            os.close(slave)
-            os.close(master)
-        self.assertEqual((r.returncode, r.stdout), (0, lines("11870.5", "657860", "0.134328")))
-        self.assertEqual(r.stderr, self.NOTICE % b'"sweep.txt"'
-                         + b"freqresp: type frequencies in kHz; end with Ctrl+D\n")
+        for args, shown in [
+                (["sweep.txt"], b'"sweep.txt"'),
+                # Arguments of many bytes each shown as four: the list is cut,
+                # never the line after it.
+                (["\u00e9" * 20, "a" * 36, "\u00e9" * 21, "x.txt"],
+                 b'"' + b"\\xC3\\xA9" * 20 + b'" "' + b"a" * 36 + b'" ...'),
+                (["y" * 41] * 10, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7) + b" ...")]:
+            with self.subTest(args=args):
+                # Standard input a terminal holding the line "1" and then the
+                # end of input (Ctrl+D at the start of a line).
+                master, slave = os.openpty()
+                try:
+                    os.write(master, b"1\n\x04")
+                    r = subprocess.run(PROGRAM + args, stdin=slave, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, timeout=120)
+                finally:
+                    os.close(slave)
+                    os.close(master)
+                self.assertEqual((r.returncode, r.stdout),
+                                 (0, lines("11870.5", "657860", "0.134328")))
+                self.assertEqual(r.stderr, self.NOTICE % shown
+                                 + b"freqresp: type frequencies in kHz; end with Ctrl+D\n")
 
 
 TYPING = b"freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter"
@@ -277,14 +364,9 @@ class Console(unittest.TestCase):
 
 class Streams(unittest.TestCase):
     def read_line(self, stream, deadline):
-        data = b""
-        while not data.endswith(b"\n"):
-            ready, _, _ = select.select([stream], [], [], max(0, deadline - time.monotonic()))
-            self.assertTrue(ready, "no answer in time; got %r" % data)
-            byte = os.read(stream.fileno(), 1)
-            self.assertNotEqual(byte, b"", "output ended early")
-            data += byte
-        return data
+        line = read_line(stream, deadline)
+        self.assertIsNotNone(line, "no answer in time, or the output ended early")
+        return line
 
     def expect_answers_as_written(self, exchanges):
         """Writes each piece of input to one running program and expects its
@@ -479,6 +561,7 @@ class Failures(unittest.TestCase):
         (b"0x10", b"0", b'line 1: not a number: "x10"'),
         (b"7 \x00 8", b"7", b'line 1: not a number: "\\x00"'),
         (b"\xff\x1b[2J", b"", b'line 1: not a number: "\\xFF\\x1B[2J"'),
+        (b"1 \x7f~", b"1", b'line 1: not a number: "\\x7F~"'),
         (b"1e400", b"", b'line 1: out of range: "1e400"'),
         (b"5\n\n-1e400", b"5", b'line 3: out of range: "-1e400"'),
         # Line ends: LF, CR LF and CR alone, in any mixture.
@@ -513,6 +596,13 @@ class Failures(unittest.TestCase):
         (b"\xfe\xfe", b"", b'line 1: not a number: "\\xFE\\xFE"'),
         (b"1\x002", b"1", b'line 1: not a number: "\\x002"'),
         (b"1\x00\n", b"1", b'line 1: not a number: "\\x00"'),
+        # However the first bytes arrive: in one read, the number alone first
+        # (the failed text then starts a read), or the failed text and the
+        # byte that ends it first (the rest of the pattern read after it).
+        (b"1\x00\n\x002\x00\n\x00", b"1", b'line 1: not a number: "\\x00"' + UTF16),
+        ((b"1\x00", b"2\x00\n\x00"), b"1", b'line 1: not a number: "\\x002\\x00"' + UTF16),
+        ((b"1\x00\n", b"\x002\x00\n\x00"), b"1", b'line 1: not a number: "\\x00"' + UTF16),
+        ((b"1\x00\n", b""), b"1", b'line 1: not a number: "\\x00"'),
         # A decimal comma, or commas between values, after a number's last
         # digit or point; not after white space.
         (b"1,5", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
@@ -523,37 +613,61 @@ class Failures(unittest.TestCase):
         (b"0.1,2,3", b"0.1", b'line 1: not a number: ",2,3"' + comma(b"0.1")),
         (b"1 2 3,", b"1 2 3", b'line 1: not a number: ","' + comma(b"3")),
         (b"7 ,5", b"7", b'line 1: not a number: ",5"'),
-        # The comma as the first byte of a read, the number's last digit the
-        # last byte of the read before.
+        # Read from a file, a read holds 16,376 bytes: the comma as the first
+        # byte of a read, the number's last digit the last byte of the read
+        # before; the comma the last byte of a read; the failed text running
+        # on into the next read.
         (b" " * 16375 + b"1,5", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        (b" " * 16374 + b"1,5\n", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        (b" " * 16373 + b"1,5\n", b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        (b" " * 16374 + b"9 ,5\n", b"9", b'line 1: not a number: ",5"'),
+        # A number answered, then its comma in a read of its own.
+        ((b"1,", b"5\n"), b"1", b'line 1: not a number: ",5"' + comma(b"1")),
+        ((b"2.5,", b"25"), b"2.5", b'line 1: not a number: ",25"' + comma(b"2.5")),
     ]
 
     def test_each_failure(self):
+        # Each input on a pipe and from a file; one given as pieces comes on
+        # a pipe a piece at a time (run_in_pieces).
         for data, good, message in self.CASES:
-            with self.subTest(data=data):
-                r = run(data)
-                self.assertEqual(r.returncode, 1)
-                self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), b"freqresp: " + message + b"\n")
-                # All the output before the failure, byte for byte.
-                self.assertEqual(r.stdout, run(good).stdout if good else b"")
-                self.assertEqual(r.stdout.count(NEWLINE), 3 * len(good.split()))
+            for source in ["pipe", "file"]:
+                with self.subTest(data=data[:40], size=len(data), source=source):
+                    if isinstance(data, tuple):
+                        r = run_in_pieces(data) if source == "pipe" else run(
+                            b"".join(data), source="file")
+                    else:
+                        r = run(data, source=source)
+                    self.assertEqual(r.returncode, 1)
+                    self.assertEqual(r.stderr.replace(b"\r\n", b"\n"),
+                                     b"freqresp: " + message + b"\n")
+                    # All the output before the failure, byte for byte.
+                    self.assertEqual(r.stdout, run(good).stdout if good else b"")
+                    self.assertEqual(r.stdout.count(NEWLINE), 3 * len(good.split()))
 
 
 class Faults(unittest.TestCase):
     """Hostile input and broken streams: never a crash, a hang or a false success."""
 
-    def test_ten_million_digit_tokens(self):
-        digits = 10_000_000
-        r = run(b"1" + b"0" * digits)
-        self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr.replace(b"\r\n", b"\n"),
-                         b'freqresp: line 1: out of range: "1' + b"0" * 39 + b'"...\n')
-        r = run(b"0." + b"0" * digits + b"1 1")
-        self.assertEqual(r.stdout, lines("39648.8", "255348", "0.394047",
-                                         "11870.5", "657860", "0.134328"))
-        self.assertEqual(r.returncode, 0)
-        r = run(b"1" + b"0" * digits + b"e-" + str(digits).encode())
-        self.assertEqual(r.stdout, lines("11870.5", "657860", "0.134328"))
+    def test_long_tokens(self):
+        # Each text made as it is read, by a generator writing to the
+        # program's standard input: the longest is 100 MB.
+        zeros = b"0" * 1000
+        for parts, status, out, errors in [
+                ([(b"1", 1), (zeros, 10_000)], 1, b"",
+                 b'freqresp: line 1: out of range: "1' + b"0" * 39 + b'"...\n'),
+                ([(b"0.", 1), (zeros, 10_000), (b"1 1", 1)], 0,
+                 lines("39648.8", "255348", "0.394047", "11870.5", "657860", "0.134328"), b""),
+                ([(b"1", 1), (zeros, 10_000), (b"e-10000000", 1)], 0,
+                 lines("11870.5", "657860", "0.134328"), b""),
+                # An exponent of 10^8, beyond any that a text of 10^7 digits
+                # needs: its digits all count.
+                ([(b"1", 1), (zeros, 100_000), (b"e-100000000", 1)], 0,
+                 lines("11870.5", "657860", "0.134328"), b"")]:
+            with self.subTest(size=sum(len(text) * count for text, count in parts),
+                              ending=parts[-1][0]):
+                r = run_generated(parts)
+                self.assertEqual((r.returncode, r.stdout), (status, out))
+                self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), errors)
 
     def test_random_bytes(self):
         for seed in range(4):
@@ -608,15 +722,29 @@ class ReadErrors(unittest.TestCase):
         self.assertEqual(r.stdout, b"")
 
     @unittest.skipIf("valgrind" in " ".join(EMULATOR), "valgrind reads standard input itself")
-    @unittest.skipIf(UNDER_NODE, "Node.js opens an empty input in place of a closed one")
-    def test_closed_input(self):
-        r = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
-                           preexec_fn=lambda: os.close(0))
-        self.assertEqual(r.returncode, 1)
-        # Wine hands a program whose standard input is closed a directory.
-        causes = [b"Bad file descriptor"] + ([b"Is a directory"] if UNDER_WINE else [])
-        self.assertIn(r.stderr, [b"freqresp: cannot read input: " + c + NEWLINE for c in causes])
-        self.assertEqual(r.stdout, b"")
+    def test_closed_streams(self):
+        # A closed standard input or output fails at the first read or write,
+        # as any failing stream does; under Node.js as well (scripts/wasi-run
+        # keeps Node.js from opening one on /dev/null).
+        in_failure = b"freqresp: cannot read input: "
+        out_failure = b"freqresp: cannot write output: "
+        for closed, data, status, messages in [
+                (0, b"1\n", 1, [in_failure + b"Bad file descriptor"]
+                 # Wine hands a program whose standard input is closed a directory.
+                 + ([in_failure + b"Is a directory"] if UNDER_WINE else [])),
+                (1, b"1\n", 1, [out_failure + b"Bad file descriptor"]),
+                (1, b"", 0, [b""]),  # nothing to write
+                (1, b"x", 1, [b'freqresp: line 1: not a number: "x"'])]:
+            with self.subTest(closed=closed, data=data):
+                r = subprocess.run(PROGRAM, input=None if closed == 0 else data,
+                                   stdin=subprocess.DEVNULL if closed == 0 else None,
+                                   stdout=subprocess.DEVNULL if closed == 1 else subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=60,
+                                   preexec_fn=lambda fd=closed: os.close(fd))
+                self.assertEqual(r.returncode, status)
+                self.assertIn(r.stderr.replace(b"\r\n", b"\n").rstrip(b"\n"), messages)
+                if closed == 0:
+                    self.assertEqual(r.stdout, b"")
 
 
 class Random(unittest.TestCase):

@@ -13,6 +13,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+import { generator } from './seeded_random.mjs';
+
 const [modulePath, examplesDir, ...reference] = process.argv.slice(2);
 if (!modulePath || !examplesDir || reference.length === 0) {
     console.error('usage: node module_test.mjs MODULE.wasm EXAMPLES_DIR REFERENCE_COMMAND...');
@@ -75,12 +77,17 @@ const exported = new Set(WebAssembly.Module.exports(wasm).map((e) => e.name));
 const interfaceNames = ['memory', '_initialize', 'freqresp_input', 'freqresp_start',
                         'freqresp_step', 'freqresp_output', 'freqresp_output_size',
                         'freqresp_take_output', 'freqresp_error', 'freqresp_consumed',
-                        'freqresp_status'];
+                        'freqresp_status', 'freqresp_step_values', 'freqresp_lines_per_value'];
 check(interfaceNames.every((name) => exported.has(name)), 'the module exports its interface',
       interfaceNames.filter((name) => !exported.has(name)).join(' '));
 
-const m = new WebAssembly.Instance(wasm, imports).exports;
-m._initialize();
+// Each case starts on an instance of its own, so that its memory is as a
+// page's first run finds it, not grown by the cases before.
+let m;
+function freshInstance() {
+    m = new WebAssembly.Instance(wasm, imports).exports;
+    m._initialize();
+}
 
 function bytesAt(pointer, size) {
     return Buffer.from(new Uint8Array(m.memory.buffer, pointer, size));
@@ -96,9 +103,19 @@ function errorText() {
     return Buffer.from(memory.subarray(start, end));
 }
 
-// One run over text: steps gives each step's max_values, take whether the
-// output is taken after that step (it is always taken at the end).
-function runModule(text, digits = 3, steps = () => 4096, take = () => true) {
+// The line feeds among the output's bytes from index from to index to.
+function newLines(pointer, from, to) {
+    return bytesAt(pointer + from, to - from).reduce((n, byte) => n + (byte === 10 ? 1 : 0), 0);
+}
+
+// One run over text, on a fresh instance unless again is set: steps gives
+// each step's max_values, take whether the output is taken after that step
+// (it is always taken at the end). exact says whether every step made the
+// lines of exactly max_values values, or of no more at the end of the run.
+function runModule(text, digits = 3, steps = () => 4096, take = () => true, again = false) {
+    if (!again) {
+        freshInstance();
+    }
     const pointer = m.freqresp_input(text.length);
     if (pointer === 0) {
         throw new Error(`no memory for a text of ${text.length} bytes`);
@@ -108,8 +125,13 @@ function runModule(text, digits = 3, steps = () => 4096, take = () => true) {
     const pieces = [];
     let consumed = 0;
     let monotonic = true;
+    let exact = true;
     for (let step = 0;; step += 1) {
-        const more = m.freqresp_step(steps(step));
+        const values = steps(step);
+        const before = m.freqresp_output_size();
+        const more = m.freqresp_step(values);
+        const made = newLines(m.freqresp_output(), before, m.freqresp_output_size());
+        exact &&= more ? made === 3 * values : made <= 3 * values;
         const now = Number(m.freqresp_consumed());
         monotonic &&= now >= consumed && now <= text.length;
         consumed = now;
@@ -122,7 +144,7 @@ function runModule(text, digits = 3, steps = () => 4096, take = () => true) {
         }
     }
     return { out: Buffer.concat(pieces), err: errorText(), status: m.freqresp_status(),
-             consumed, monotonic };
+             consumed, monotonic, exact };
 }
 
 // ---- The console program on the same text, read from a file.
@@ -148,24 +170,6 @@ function runConsole(text, env = {}) {
 
 // ---- The texts: the example sweep, and random frequencies of every
 // magnitude and written form, between every kind of white space.
-
-// A small seeded generator (mulberry32), so every run sees the same text.
-function generator(seed) {
-    let a = seed >>> 0;
-    const next = () => {
-        a = (a + 0x6d2b79f5) >>> 0;
-        let t = a;
-        t = Math.imul(t ^ (t >>> 15), t | 1);
-        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-    return {
-        random: next,
-        below: (n) => Math.floor(next() * n),
-        uniform: (a0, b0) => a0 + (b0 - a0) * next(),
-        choice: (list) => list[Math.floor(next() * list.length)],
-    };
-}
 
 const edges = ['0', '-0', '+0.000', '0e0', '1e-400', '4.9406564584124654e-324',
                '2.2250738585072014e-308', '1.7976931348623157e308', '-1.7976931348623157e+308',
@@ -212,7 +216,11 @@ const sweep = fs.readFileSync(path.join(examplesDir, 'sweep.txt'));
 
 // ---- Whole texts: the same bytes, however the run is stepped.
 
-for (const [name, text] of [['the example sweep', sweep], ['20000 random values', randomText]]) {
+// The lines of 12,000 values in one step: far more than the output buffer
+// first holds, so that it must grow as they come.
+const ones = Buffer.from('1\n'.repeat(12000));
+for (const [name, text] of [['the example sweep', sweep], ['20000 random values', randomText],
+                            ['12000 ones', ones]]) {
     const want = runConsole(text);
     check(want.status === 0 && want.err.length === 0, `${name}: the console reads it all`);
     const stepping = [
@@ -222,14 +230,17 @@ for (const [name, text] of [['the example sweep', sweep], ['20000 random values'
          (() => { const r = generator(7); return () => 1 + r.below(6000); })(),
          (() => { const r = generator(8); return () => r.random() < 0.3; })()],
         ['the whole text in one step', () => 1e9, () => true],
+        ['steps of 0 and 1 values in turn', (step) => step % 2, () => true],
     ];
     for (const [how, steps, take] of stepping) {
         const got = runModule(text, 3, steps, take);
         checkBytes(got.out, want.out, `${name}, ${how}: the console's output`);
         check(got.status === 0 && got.err.length === 0 && got.consumed === text.length &&
-                  got.monotonic,
-              `${name}, ${how}: no error, status 0, all ${text.length} bytes consumed`,
-              `status ${got.status}, error ${got.err}, consumed ${got.consumed}`);
+                  got.monotonic && got.exact,
+              `${name}, ${how}: no error, status 0, all ${text.length} bytes consumed, ` +
+                  'each step as many values as asked for',
+              `status ${got.status}, error ${got.err}, consumed ${got.consumed}, ` +
+                  `exact ${got.exact}`);
     }
     for (const digits of [2, 3]) {
         const env = digits === 2 ? { PRINTF_EXPONENT_DIGITS: '2' } : {};
@@ -247,8 +258,10 @@ for (const [name, text] of [['the example sweep', sweep], ['20000 random values'
     const want = runConsole(randomText);
     const pieces = [];
     let clean = true;
+    let first = true;
     for (const n of numbers) {
-        const got = runModule(Buffer.from(n, 'latin1'));
+        const got = runModule(Buffer.from(n, 'latin1'), 3, () => 4096, () => true, !first);
+        first = false;
         clean &&= got.status === 0 && got.err.length === 0;
         pieces.push(got.out);
     }
@@ -281,10 +294,12 @@ const failuresTable = [
     ['a NUL byte', Buffer.from('7 \x00 8', 'latin1')],
     ['control bytes', Buffer.from('\xff\x1b[2J', 'latin1')],
     ['a word after 5000 lines', Buffer.from(`${'0.5\r\n'.repeat(5000)}abc`)],
-    // A comma at each side of the first and second read's end: the message
-    // looks at the byte before it only while the reader still holds it.
-    ...[16366, 16367, 16368, 16369, 32735, 32736, 32737].map((at) =>
-        [`a decimal comma at byte ${at}`, pad(at - 1, '1,5')]),
+    ['UTF-16, little-endian, a digit first', Buffer.from('1\x00\n\x002\x00\n\x00', 'latin1')],
+    // A comma at each side of the first and second read's end (a read holds
+    // 16,376 bytes): the number's last digit ending one read, the comma
+    // ending one, the failed text running on into the next.
+    ...[16366, 16367, 16368, 16369, 16374, 16375, 16376, 32735, 32736, 32737, 32750, 32751,
+        32752].map((at) => [`a decimal comma at byte ${at}`, pad(at - 1, '1,5\n')]),
     ...[16367, 16368, 32736].map((at) => [`a word at byte ${at}`, pad(at, 'kHz')]),
 ];
 for (const [name, text] of failuresTable) {
@@ -301,15 +316,41 @@ for (const [name, text] of failuresTable) {
     }
 }
 
-// ---- Between runs: a new run forgets the last one's failure and output.
+// ---- Between runs: a new run forgets the last one's failure and output,
+// and the bytes its reader held.
 {
-    runModule(Buffer.from('1 abc'));
-    const next = runModule(Buffer.from('2'));
-    checkBytes(next.out, runConsole(Buffer.from('2')).out, 'a run after a failure');
-    check(next.status === 0 && next.err.length === 0, 'a run after a failure: no error');
-    const empty = runModule(Buffer.alloc(0));
-    check(empty.out.length === 0 && empty.status === 0 && empty.err.length === 0,
-          'an empty text: no output, no error');
+    const runs = (texts, steps = () => 4096) =>
+        texts.map((text, i) => runModule(Buffer.from(text, 'latin1'), 3, steps, () => true,
+                                         i > 0));
+    for (const [name, texts] of [
+            ['a run after a failure', ['1 abc', '2']],
+            // The first run's first read ends with a digit, then with a CR:
+            // the second run's first byte has no byte before it.
+            ['a comma first after a run whose read ended with a digit',
+             [`${' '.repeat(16375)}5 1\n`, ',5\n']],
+            ['an LF first after a run whose read ended with a CR',
+             [`${' '.repeat(16375)}\r1\n`, '\nx\n']],
+            ['an empty text after a run', ['1 2', '']]]) {
+        const got = runs(texts).at(-1);
+        const want = runConsole(Buffer.from(texts.at(-1), 'latin1'));
+        const same = Buffer.compare(got.out, want.out) === 0 &&
+                     Buffer.compare(got.err, want.err) === 0 && got.status === want.status;
+        check(same, `${name}: the last run as the console's, ` +
+                        JSON.stringify(want.err.toString('latin1')),
+              `module: status ${got.status}, ${JSON.stringify(got.err.toString('latin1'))}`);
+    }
+    // A new text ends the run over the old one, in the middle of it as well.
+    freshInstance();
+    const old = Buffer.from('1 2 3');
+    new Uint8Array(m.memory.buffer, m.freqresp_input(old.length), old.length).set(old);
+    m.freqresp_start(old.length, 3);
+    m.freqresp_step(1);
+    m.freqresp_take_output();
+    m.freqresp_input(old.length);
+    const more = m.freqresp_step(4096);
+    check(more === 0 && m.freqresp_output_size() === 0,
+          'a new text ends the run in progress: no more of the old text\'s values',
+          `step returned ${more}, ${m.freqresp_output_size()} output bytes`);
 }
 
 check(calledImports.length === 0, 'the module called none of its imports',
