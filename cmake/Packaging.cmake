@@ -74,8 +74,52 @@ set(CPACK_FREQRESP_PAGE_REQUIRED ${FREQRESP_PACKAGE_PAGE})
 set(CPACK_FREQRESP_PAGE_COMMAND "${page_command}")
 
 if(WIN32)
-    install(FILES README.md DESTINATION .)
-    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+    # The zip is for a Windows user who unpacks it: a README written for
+    # them (docs/README-windows.txt), the example sweep and its output, the
+    # release notes and the licence, each with CR LF line ends, as Windows
+    # tools write text. The README names the page only where the
+    # installation holds it: one README for each case, the one to install
+    # chosen as the page is (where it is made, when installing).
+    set(windows_docs ${CMAKE_CURRENT_BINARY_DIR}/windows)
+    function(freqresp_write_crlf path text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        file(WRITE ${path} "${text}")
+    endfunction()
+    file(READ ${PROJECT_SOURCE_DIR}/docs/README-windows.txt readme_template)
+    set(readme_page_entry "")
+    set(readme_page_section "")
+    string(CONFIGURE "${readme_template}" text @ONLY)
+    freqresp_write_crlf(${windows_docs}/README.txt "${text}")
+    set(readme_page_entry "  freqresp.html        the same program as a page for a web browser\n")
+    string(CONCAT readme_page_section
+           "The page\n--------\n\n"
+           "freqresp.html, beside this file, is the same program in a web browser, with\n"
+           "the same output: open it (double-click), type or paste frequencies, and\n"
+           "copy or download the table. It needs no network and no installation.\n\n\n")
+    string(CONFIGURE "${readme_template}" text @ONLY)
+    freqresp_write_crlf(${windows_docs}/with-page/README.txt "${text}")
+    foreach(source LICENSE NEWS examples/sweep.txt examples/sweep.out)
+        file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+        string(REGEX REPLACE "^(LICENSE|NEWS)$" "\\1.txt" name ${source})
+        freqresp_write_crlf(${windows_docs}/${name} "${text}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/docs/README-windows.txt)
+    set(readme_with_page ${windows_docs}/README.txt)
+    if(FREQRESP_PACKAGE_PAGE)
+        set(readme_with_page ${windows_docs}/with-page/README.txt)
+    endif()
+    install(CODE "
+        set(readme \"${windows_docs}/README.txt\")
+        if(EXISTS \"${FREQRESP_PAGE_FILE}\")
+            set(readme \"${readme_with_page}\")
+        endif()
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" TYPE FILE FILES \"\${readme}\")")
+    install(FILES ${windows_docs}/NEWS.txt ${windows_docs}/LICENSE.txt DESTINATION .)
+    install(FILES ${windows_docs}/examples/sweep.txt ${windows_docs}/examples/sweep.out
+            DESTINATION examples)
 else()
     find_program(FREQRESP_GZIP gzip REQUIRED)
     set(doc_dir ${CMAKE_CURRENT_BINARY_DIR}/doc)

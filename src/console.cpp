@@ -38,13 +38,32 @@ NumberText make_line(const Extended& value, int exponent_digits) {
     return write_all(1, line.bytes, line.size);
 }
 
+// The status to end with; in a console window of its own, which closes with
+// the process, first a wait for Enter so that what it shows can be read.
+// Lines typed ahead, after the one that failed, are dropped before the
+// request is shown: they would close the window before the message is read.
+int leave(int status, bool own_window) {
+    if (own_window) {
+        discard_typed_ahead();
+        send(closing_message());
+        wait_for_enter();
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started in a window of its own (from Explorer), the program meets a
+    // person who has no command line to read: say what to type, and keep the
+    // window open at the end. Standard output stays as it is everywhere.
+    const bool own_window = alone_in_own_window(console_use());
     // Arguments change nothing, but a user who names a file expects it to be
     // read: say where the input comes from, before anything else.
     if (argc > 1) {
         send(ignored_arguments_message(argc, argv, standard_input_is_terminal()));
+    } else if (own_window) {
+        send(typing_message());
     }
     prepare_process();
     const ResponseCoefficients coefficients = make_coefficients();
@@ -61,11 +80,11 @@ int main(int argc, char** argv) {
     for (;;) {
         const ReadResult read = read_number(input);
         if (read.status == ReadStatus::end_of_input) {
-            return 0;
+            return leave(0, own_window);
         }
         if (read.status != ReadStatus::number) {
             send(input_failure_message(read, input, last_number, input.error));
-            return 1;
+            return leave(1, own_window);
         }
         last_number = read.value;
         const ResponseValues values = evaluate_response(coefficients, read.value);
@@ -76,7 +95,7 @@ int main(int argc, char** argv) {
         // Each line leaves by its own write, in order.
         if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2])) {
             send(write_failure_message(errno));
-            return 1;
+            return leave(1, own_window);
         }
     }
 }

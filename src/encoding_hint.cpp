@@ -51,12 +51,14 @@ const char* encoding_hint(const ReadResult& failure, InputBuffer& input) {
     const bool utf8_mark = failure.offset == 0 && text.size >= 3 && starts_with(text, 0xEF, 0xBB) &&
                            static_cast<unsigned char>(text.bytes[2]) == 0xBF;
     if (utf8_mark) {
-        return " (the input starts with a UTF-8 byte-order mark; save it as plain text)";
+        return " (the input starts with a UTF-8 byte-order mark; save it as UTF-8 (without a "
+               "byte-order mark) or ANSI)";
     }
     const bool utf16_mark =
         failure.offset == 0 && (starts_with(text, 0xFF, 0xFE) || starts_with(text, 0xFE, 0xFF));
     if (utf16_mark || looks_like_utf16(input)) {
-        return " (the input looks like UTF-16 text; save it as plain text or ASCII)";
+        return " (the input looks like UTF-16 text; save it as UTF-8 (without a "
+               "byte-order mark) or ANSI)";
     }
     return "";
 }

@@ -54,6 +54,15 @@ std::size_t shown_size(std::string_view text) {
     return size;
 }
 
+// What to type and how to end, for a person at a console: the notice's
+// second line, and the line of a console window of the program's own.
+#ifdef _WIN32
+constexpr std::string_view how_to_type =
+    "freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter";
+#else
+constexpr std::string_view how_to_type = "freqresp: type frequencies in kHz; end with Ctrl+D";
+#endif
+
 MessageText finish(MessageText message) {
     message.bytes[message.size++] = '\n';
     return message;
@@ -124,12 +133,6 @@ MessageText ignored_arguments_message(int argc, const char* const* argv, bool at
     constexpr std::string_view opening = "freqresp: takes no arguments (ignored:";
     constexpr std::string_view closing =
         "); reading frequencies in kHz from standard input, e.g. freqresp < FILE";
-#ifdef _WIN32
-    constexpr std::string_view how_to_type =
-        "freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter";
-#else
-    constexpr std::string_view how_to_type = "freqresp: type frequencies in kHz; end with Ctrl+D";
-#endif
     constexpr std::string_view cut_list = " ...";
     // The list of arguments ends where the rest of the notice, its second
     // line included, still fits: the same list whether or not standard input
@@ -160,5 +163,17 @@ MessageText ignored_arguments_message(int argc, const char* const* argv, bool at
         message.bytes[message.size++] = '\n';
         add(message, how_to_type);
     }
+    return finish(message);
+}
+
+MessageText typing_message() {
+    MessageText message{};
+    add(message, how_to_type);
+    return finish(message);
+}
+
+MessageText closing_message() {
+    MessageText message{};
+    add(message, "freqresp: press Enter to close this window");
     return finish(message);
 }

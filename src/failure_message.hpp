@@ -35,3 +35,9 @@ MessageText write_failure_message(int error);
 // reads from; when standard input is a terminal, a second line saying what
 // to type and how to end.
 MessageText ignored_arguments_message(int argc, const char* const* argv, bool at_terminal);
+
+// For a person at a console window that closes with the program: the line
+// saying what to type and how to end, as the notice's second line says it,
+// and the line asking for Enter before the window closes.
+MessageText typing_message();
+MessageText closing_message();

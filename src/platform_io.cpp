@@ -162,6 +162,44 @@ bool finish_write(int fd, const char* data, std::size_t size, long written) {
     }
 }
 
+ConsoleUse console_use() {
+#ifdef _WIN32
+    // The list holds at least this process where there is a console; a
+    // count larger than the list's room is still returned, and any count
+    // over 1 means a shared console.
+    DWORD processes[4];
+    DWORD mode = 0;
+    return {GetConsoleProcessList(processes, 4),
+            GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0,
+            GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0};
+#else
+    return {0, false, false};
+#endif
+}
+
+bool alone_in_own_window(ConsoleUse use) {
+    return use.attached_processes == 1 && use.input_is_console && use.error_is_console;
+}
+
+void discard_typed_ahead() {
+#ifdef _WIN32
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+#endif
+}
+
+void wait_for_enter() {
+#ifdef _WIN32
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char line[256];
+    DWORD got = 0;
+    while (ReadFile(input, line, sizeof line, &got, nullptr) && got > 0) {
+        if (std::memchr(line, '\n', got) != nullptr) {
+            return;
+        }
+    }
+#endif
+}
+
 bool standard_input_is_terminal() {
 #ifdef _WIN32
     // A console, not any character device: the NUL device is one too.

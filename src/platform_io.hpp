@@ -25,6 +25,35 @@ long read_standard_input(void* context, char* buffer, std::size_t size);
 // person types the input.
 bool standard_input_is_terminal();
 
+// What the console, if any, is to this process: how many processes are
+// attached to it (0 where there is none, or no console at all, as on POSIX),
+// and whether standard input and standard error are that console.
+struct ConsoleUse {
+    unsigned long attached_processes;
+    bool input_is_console;
+    bool error_is_console;
+};
+
+// This process's console use, as it is when called.
+ConsoleUse console_use();
+
+// Whether this process alone holds a console that a person types into and
+// reads (a double-click in Explorer, a file dropped on the program, start):
+// the window closes when the process ends. There the program says what to
+// type, and waits for Enter before it ends, so that the last message can be
+// read. A console shared with a shell, or streams redirected away from it,
+// is never waited on: a script or another program that starts this one must
+// not be held up by a key that no one presses.
+bool alone_in_own_window(ConsoleUse use);
+
+// Discards what was typed ahead at the console of standard input, so that
+// lines typed before a message is shown cannot end a wait that follows it.
+void discard_typed_ahead();
+
+// Waits until a line is entered at the console of standard input (Enter),
+// or its input ends.
+void wait_for_enter();
+
 // Writes size bytes of data to fd as one system call, on POSIX made in the
 // caller's own code: returns the count written, or -1 with errno set.
 #ifdef _WIN32

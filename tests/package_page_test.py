@@ -70,7 +70,9 @@ def make_scratch_sources(scratch):
     around it whose program is a stand-in."""
     sources = os.path.join(scratch, "src")
     shutil.copytree(os.path.join(source, "cmake"), os.path.join(sources, "cmake"))
-    for name in ("LICENSE", "NEWS", "README.md", os.path.join("docs", "freqresp.1")):
+    for name in ("LICENSE", "NEWS", "README.md", os.path.join("docs", "freqresp.1"),
+                 os.path.join("docs", "README-windows.txt"), os.path.join("examples", "sweep.txt"),
+                 os.path.join("examples", "sweep.out")):
         os.makedirs(os.path.dirname(os.path.join(sources, name)), exist_ok=True)
         shutil.copy(os.path.join(source, name), os.path.join(sources, name))
     with open(os.path.join(sources, "CMakeLists.txt"), "w") as f:
@@ -125,10 +127,16 @@ def check_holds(root, expected, what):
             held = f.read()
         if held != expected:
             fail("%s holds the page %r, not %r" % (what, held, expected))
+    with_page = expected not in (REFUSED, NO_PAGE)
     if OVERRIDE_PATH is not None:
-        with_page = expected not in (REFUSED, NO_PAGE)
         if os.path.isfile(os.path.join(root, OVERRIDE_PATH)) != with_page:
             fail("%s %s the lintian override" % (what, "lacks" if with_page else "holds"))
+    else:
+        # The Windows README names the page where it is there, and only there.
+        with open(os.path.join(root, "README.txt"), "rb") as f:
+            if (b"freqresp.html" in f.read()) != with_page:
+                fail("%s: its README.txt %s the page" % (what, "does not name" if with_page
+                                                         else "names"))
 
 
 def main():

@@ -28,10 +28,12 @@ import sys
 import tempfile
 import zipfile
 
-source, build, platform = sys.argv[1], sys.argv[2], sys.argv[3]
+SOURCE, build, platform = sys.argv[1], sys.argv[2], sys.argv[3]
 EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
-with open(os.path.join(source, "LICENSE"), "rb") as f:
+with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
     LICENSE = f.read()
+with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+    VERSION = re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.*)$", f.read(), re.M).group(1)
 PAGE_FILE = os.environ["FREQRESP_PAGE"]
 PACKAGE_PAGE = os.environ["FREQRESP_PACKAGE_PAGE"] == "1"
 PAGE = None
@@ -130,6 +132,56 @@ def check_page(root):
               "%s %s the page" % (override, "without" if PAGE is None else "missing with"))
 
 
+def crlf(data):
+    return data.replace(b"\n", b"\r\n")
+
+
+# The zip's text files, for a Windows user: each with CR LF line ends, and
+# the licence, release notes and example as the sources have them.
+WINDOWS_TEXTS = {"README.txt": None, "NEWS.txt": "NEWS", "LICENSE.txt": "LICENSE",
+                 "examples/sweep.txt": "examples/sweep.txt",
+                 "examples/sweep.out": "examples/sweep.out"}
+# What the README must tell someone who unpacked the zip: commands that
+# work in cmd and in PowerShell (which has no "<"), how typing ends, the
+# Ctrl+Z rule, the exit statuses and the exponent setting.
+README_SAYS = [r"bin\freqresp.exe < examples\sweep.txt", r"fc out.txt examples\sweep.out",
+               r"Get-Content examples\sweep.txt | .\bin\freqresp.exe",
+               r'cmd /c "bin\freqresp.exe < examples\sweep.txt"', "Ctrl+Z and then\r\nEnter",
+               "A Ctrl+Z character", "  0   the input ended", "  1   something that is not",
+               "set PRINTF_EXPONENT_DIGITS=2", "$env:PRINTF_EXPONENT_DIGITS", "%ERRORLEVEL%",
+               "$LASTEXITCODE", '"UTF-8"\r\nor "ANSI"']
+
+
+def check_windows_texts(root, version):
+    """The text files as a Windows user meets them, and the README's list of
+    the folder's files is the folder's."""
+    for name, source in WINDOWS_TEXTS.items():
+        path = os.path.join(root, name)
+        check(os.path.isfile(path), "no %s" % name)
+        with open(path, "rb") as f:
+            data = f.read()
+        check(data.count(b"\n") > 0 and data.count(b"\n") == data.count(b"\r\n")
+              and data.count(b"\r") == data.count(b"\r\n"), "%s has line ends other than CR LF" % name)
+        check(data.isascii(), "%s is not ASCII" % name)
+        if source is not None:
+            with open(os.path.join(SOURCE, source), "rb") as f:
+                check(data == crlf(f.read()), "%s is not %s with CR LF line ends" % (name, source))
+    check(not os.path.exists(os.path.join(root, "README.md")), "README.md, the developers', is there")
+    with open(os.path.join(root, "README.txt"), "rb") as f:
+        readme = f.read().decode()
+    check(readme.startswith("freqresp %s for Windows\r\n" % version), "README.txt starts %r"
+          % readme[:60])
+    for words in README_SAYS:
+        check(words in readme, "README.txt does not say %r" % words)
+    check(("freqresp.html" in readme) == (PAGE is not None),
+          "README.txt %s the page" % ("names" if PAGE is None else "does not name"))
+    listing = readme.split("What is in this folder:\r\n", 1)[-1].split("\r\n\r\n\r\n", 1)[0]
+    listed = re.findall(r"^  (\S+) +\S", listing, re.M)
+    present = sorted(os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "\\")
+                     for folder, _, names in os.walk(root) for name in names)
+    check(sorted(listed) == present, "README.txt lists %s; the folder holds %s" % (listed, present))
+
+
 def make_package(destination, *options):
     return subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"),
                            "-B", destination] + list(options), capture_output=True, text=True)
@@ -161,9 +213,7 @@ with tempfile.TemporaryDirectory() as tmp:
         program = os.path.join(prefix, "bin", "freqresp.exe")
         check(os.path.isfile(program), "no bin/freqresp.exe")
         check(run(program, b"1") == b"11870.5\r\n657860\r\n0.134328\r\n", "installed program")
-        check(os.path.isfile(os.path.join(prefix, "README.md")), "no README.md")
-        with open(os.path.join(prefix, "LICENSE.txt"), "rb") as f:
-            check(f.read() == LICENSE, "LICENSE.txt differs from LICENSE")
+        check_windows_texts(prefix, VERSION)
     else:
         program = os.path.join(prefix, "bin", "freqresp")
         check(os.access(program, os.X_OK), "no bin/freqresp")
@@ -193,16 +243,24 @@ with tempfile.TemporaryDirectory() as tmp:
         names = archive.namelist()
         outside = [name for name in names if not name.startswith(folder + "/")]
         check(outside == [], "outside %s/ in the zip: %s" % (folder, outside))
-        for name in ("bin/freqresp.exe", "README.md", "LICENSE.txt"):
+        for name in ["bin/freqresp.exe"] + list(WINDOWS_TEXTS):
             check(folder + "/" + name in names, "%s/%s not in the zip: %s" % (folder, name, names))
-        check(archive.read(folder + "/LICENSE.txt") == LICENSE,
+        check(archive.read(folder + "/LICENSE.txt") == crlf(LICENSE),
               "the zip's LICENSE.txt differs from LICENSE")
         root = os.path.join(tmp, "unpacked")
         archive.extractall(root)
         check(os.listdir(root) == [folder], "the zip unpacks to %s" % os.listdir(root))
         check_page(os.path.join(root, folder))
+        check_windows_texts(os.path.join(root, folder), VERSION)
         program = os.path.join(root, folder, "bin", "freqresp.exe")
         check(run(program, b"0") == b"39648.8\r\n255348\r\n0.394047\r\n", "packaged program")
+        # The README's first command, on the zip's own example, prints the
+        # zip's own expected output.
+        examples = os.path.join(root, folder, "examples")
+        with open(os.path.join(examples, "sweep.txt"), "rb") as f:
+            sweep = f.read()
+        with open(os.path.join(examples, "sweep.out"), "rb") as f:
+            check(run(program, sweep) == f.read(), "the example's output is not sweep.out")
     else:
         listing = subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True,
                                  check=True).stdout

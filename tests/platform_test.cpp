@@ -80,3 +80,33 @@ TEST(Platform, WritesWholeOnANonBlockingPipe) {
 }  // namespace
 
 #endif
+
+namespace {
+
+// Only a console that this process holds alone, with a person typing into it
+// and reading it, is waited on; a shared console, no console, and streams
+// redirected away from it never are, whatever the count.
+TEST(Platform, WaitsOnlyInAWindowOfItsOwn) {
+    struct Case {
+        ConsoleUse use;
+        bool alone;
+    };
+    const Case cases[] = {
+        {{1, true, true}, true},     // a double-click, start, a file dropped on it
+        {{2, true, true}, false},    // cmd, PowerShell: the shell shares the console
+        {{3, true, true}, false},    // a batch file's cmd and its caller's
+        {{0, false, false}, false},  // no console: a service, a detached process
+        {{1, false, true}, false},   // its own console, input from a file or pipe
+        {{1, true, false}, false},   // ... standard error to a file
+        {{1, false, false}, false},  // a program handing it a new console, all redirected
+        {{0, true, true}, false},    // no count (the list could not be had)
+        {{0xFFFFFFFF, true, true}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(alone_in_own_window(c.use), c.alone)
+            << c.use.attached_processes << " " << c.use.input_is_console << " "
+            << c.use.error_is_console;
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@ Settings come from the environment (CTest sets them):
 """
 import os
 import random
+import re
 import select
 import shlex
 import signal
@@ -210,9 +211,13 @@ class Environment(unittest.TestCase):
                 # As many as leave room for the rest of the notice, its line
                 # at a terminal included (the same list there): seven of ten.
                 (["y" * 41] * 10, b"", b"", 0, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7)
-                 + b" ...")]:
+                 + b" ..."),
+                # Arguments arrive as UTF-8 everywhere: on Windows the program's
+                # manifest asks for the UTF-8 code page, which Wine honours (Wine
+                # reads the command line in the locale's character set).
+                (["é", "日本"], b"", b"", 0, b'"\\xC3\\xA9" "\\xE6\\x97\\xA5\\xE6\\x9C\\xAC"')]:
             with self.subTest(args=args, data=data):
-                r = run(data, program=PROGRAM + args)
+                r = run(data, program=PROGRAM + args, env={"LC_ALL": "C.UTF-8"})
                 self.assertEqual((r.returncode, r.stdout), (status, out))
                 errors = r.stderr.replace(b"\r\n", b"\n")
                 self.assertTrue(errors.startswith(self.NOTICE % shown), r.stderr)
@@ -246,6 +251,115 @@ class Environment(unittest.TestCase):
                                  (0, lines("11870.5", "657860", "0.134328")))
                 self.assertEqual(r.stderr, self.NOTICE % shown
                                  + b"freqresp: type frequencies in kHz; end with Ctrl+D\n")
+
+
+TYPING = b"freqresp: type frequencies in kHz; end with Ctrl+Z, then Enter"
+CLOSING = b"freqresp: press Enter to close this window"
+
+
+@unittest.skipUnless(UNDER_WINE and hasattr(os, "openpty"), "Wine's console on a pseudo-terminal")
+class Console(unittest.TestCase):
+    """Typing at a console: Wine makes a pseudo-terminal the console of the
+    program it starts, held by that program alone, as Windows does for one
+    started from Explorer; through cmd the console is shared, as at a command
+    prompt. Standard input and error are the console, standard output a pipe.
+    """
+
+    def start(self, command):
+        import fcntl
+        import struct
+        import termios
+        master, slave = os.openpty()
+        # Wide enough that no message is wrapped.
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 300, 0, 0))
+        p = subprocess.Popen(command, stdin=slave, stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        self.addCleanup(os.close, master)
+        self.addCleanup(p.stdout.close)
+        self.addCleanup(lambda: p.poll() is None and (p.kill(), p.wait()))
+        return p, master
+
+    @staticmethod
+    def shown(data):
+        """The console's text, without the terminal's control sequences."""
+        return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\r", b"", data)
+
+    def read_until(self, master, text, seen=b""):
+        """What the console has shown, seen and what follows it up to and
+        including text (as a line of its own)."""
+        deadline = time.monotonic() + 60
+        while text + b"\n" not in self.shown(seen):
+            ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+            self.assertTrue(ready, "the console does not show %r; it shows %r" % (text, seen))
+            seen += os.read(master, 4096)
+        return seen
+
+    def type(self, master, text):
+        """Types text and Enter, once Wine's console has taken the terminal
+        (raw, as a console reads its keys): a line typed before that goes
+        through the terminal's own line editing, and Enter arrives as a line
+        feed that the console takes for a plain character."""
+        import termios
+        deadline = time.monotonic() + 60
+        while termios.tcgetattr(master)[3] & termios.ICANON:
+            self.assertLess(time.monotonic(), deadline, "the console never took the terminal")
+            time.sleep(0.01)
+        os.write(master, text + b"\r")
+
+    def read_lines(self, stream, count):
+        data = b""
+        deadline = time.monotonic() + 60
+        while data.count(NEWLINE) < count:
+            ready, _, _ = select.select([stream], [], [], max(0, deadline - time.monotonic()))
+            self.assertTrue(ready, "no answer in time; got %r" % data)
+            byte = os.read(stream.fileno(), 1)
+            self.assertNotEqual(byte, b"", "output ended early: %r" % data)
+            data += byte
+        return data
+
+    def test_own_console_says_what_to_type_and_waits_for_enter(self):
+        for entered, status, message in [
+                (b"abc", 1, b'freqresp: line 2: not a number: "abc"'),
+                (b"1e400", 1, b'freqresp: line 2: out of range: "1e400"')]:
+            with self.subTest(entered=entered):
+                p, master = self.start(PROGRAM)
+                seen = self.read_until(master, TYPING)
+                self.type(master, b"1")
+                self.assertEqual(self.read_lines(p.stdout, 3),
+                                 lines("11870.5", "657860", "0.134328"))
+                self.type(master, entered)
+                shown = self.shown(self.read_until(master, CLOSING, seen))
+                self.assertIn(message + b"\n" + CLOSING + b"\n", shown)
+                self.assertEqual(shown.count(TYPING), 1)
+                self.assertIsNone(p.poll(), "the window closed without waiting for Enter")
+                self.type(master, b"")
+                self.assertEqual(p.wait(timeout=60), status)
+                self.assertEqual(p.stdout.read(), b"", "standard output holds more")
+
+    def test_own_console_with_arguments_gives_the_notice_alone(self):
+        p, master = self.start(PROGRAM + ["sweep.txt"])
+        seen = self.read_until(master, TYPING)
+        self.assertIn(Environment.NOTICE % b'"sweep.txt"' + TYPING + b"\n", self.shown(seen))
+        self.type(master, b"x")
+        shown = self.shown(self.read_until(master, CLOSING, seen))
+        self.assertEqual(shown.count(TYPING), 1)
+        self.type(master, b"")
+        self.assertEqual(p.wait(timeout=60), 1)
+
+    def test_shared_console_is_left_as_it_is(self):
+        # cmd /c shares its console with the program: no line before the
+        # input, and the program ends at the failure without waiting.
+        program = subprocess.run(["winepath", "-w", os.environ["FREQRESP"]], capture_output=True,
+                                 check=True).stdout.strip().decode()
+        p, master = self.start(EMULATOR + ["cmd", "/c", program])
+        self.type(master, b"1")
+        self.assertEqual(self.read_lines(p.stdout, 3), lines("11870.5", "657860", "0.134328"))
+        self.type(master, b"abc")
+        self.assertEqual(p.wait(timeout=60), 1)
+        shown = self.shown(self.read_until(master, b'freqresp: line 2: not a number: "abc"'))
+        self.assertNotIn(TYPING, shown)
+        self.assertNotIn(CLOSING, shown)
+        self.assertEqual(p.stdout.read(), b"")
 
 
 class Streams(unittest.TestCase):
@@ -424,8 +538,9 @@ class Streams(unittest.TestCase):
                                     "9446.61", "586814", "0.126878"))
 
 
-UTF8_MARK = b" (the input starts with a UTF-8 byte-order mark; save it as plain text)"
-UTF16 = b" (the input looks like UTF-16 text; save it as plain text or ASCII)"
+SAVE_AS = b"save it as UTF-8 (without a byte-order mark) or ANSI)"
+UTF8_MARK = b" (the input starts with a UTF-8 byte-order mark; " + SAVE_AS
+UTF16 = b" (the input looks like UTF-16 text; " + SAVE_AS
 
 
 def comma(number):
