@@ -6,10 +6,10 @@
 #include <cerrno>
 
 #include "failure_message.hpp"
-#include "number_format.hpp"
 #include "number_reader.hpp"
 #include "platform_io.hpp"
 #include "response_model.hpp"
+#include "value_run.hpp"
 
 namespace {
 
@@ -19,23 +19,16 @@ void send(const MessageText& message) {
     (void)write_all(2, message.bytes, message.size);
 }
 
-// One number and its line feed, ready for its own write. The value is read
-// from memory as its fields (by reference: a copy of an x87 value would go
-// through the x87 unit).
-NumberText make_line(const Extended& value, int exponent_digits) {
-#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
-    NumberText line = format_number(value, exponent_digits);
-#else
-    NumberText line = format_number(extended_bits(value), exponent_digits);
-#endif
-    line.bytes[line.size++] = '\n';
-    return line;
-}
-
-// Inline, as the write in write_all is: a return across a system call is
+// The console's sink: each line leaves by its own write, in order. Inline,
+// as the write in write_all is: a return across a system call is
 // mispredicted.
-[[gnu::always_inline]] inline bool write_line(const NumberText& line) {
-    return write_all(1, line.bytes, line.size);
+[[gnu::always_inline]] inline bool write_lines(const ValueLines& lines) {
+    for (const NumberText& line : lines.line) {
+        if (!write_all(1, line.bytes, line.size)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The status to end with; in a console window of its own, which closes with
@@ -76,26 +69,20 @@ int main(int argc, char** argv) {
     // guard at run time (and with it none of the C++ run-time library).
     static constinit InputBuffer input{};
     input.source = {read_standard_input, nullptr};
-    double last_number = 0;  // for the message on a failure that follows it
-    for (;;) {
-        const ReadResult read = read_number(input);
-        if (read.status == ReadStatus::end_of_input) {
-            return leave(0, own_window);
-        }
-        if (read.status != ReadStatus::number) {
-            send(input_failure_message(read, input, last_number, input.error));
+    RunState state{};
+    // No count of values: the run goes on for as long as the input does.
+    const RunStep step = run_values(input, coefficients, exponent_digits, state,
+                                    static_cast<std::size_t>(-1), write_lines);
+    switch (step.end) {
+        case RunEnd::input_failed:
+            send(input_failure_message(step.read, input, state.last_number, input.error));
             return leave(1, own_window);
-        }
-        last_number = read.value;
-        const ResponseValues values = evaluate_response(coefficients, read.value);
-        // All the lines are made before the first is written.
-        const NumberText lines[] = {make_line(values.num_mag_sq, exponent_digits),
-                                    make_line(values.den_mag_sq, exponent_digits),
-                                    make_line(values.gain, exponent_digits)};
-        // Each line leaves by its own write, in order.
-        if (!write_line(lines[0]) || !write_line(lines[1]) || !write_line(lines[2])) {
+        case RunEnd::sink_stopped:
             send(write_failure_message(errno));
             return leave(1, own_window);
-        }
+        case RunEnd::input_ended:
+        case RunEnd::more:
+            break;
     }
+    return leave(0, own_window);
 }

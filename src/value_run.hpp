@@ -21,7 +21,7 @@ struct ValueLines {
 
 // One number's line. The value is read from memory as its fields (by
 // reference: a copy of an x87 value would go through the x87 unit).
-[[gnu::always_inline]] inline NumberText make_line(const Extended& value, int exponent_digits) {
+inline NumberText make_line(const Extended& value, int exponent_digits) {
 #if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
     NumberText line = format_number(value, exponent_digits);
 #else
