@@ -63,7 +63,7 @@ constexpr std::string_view how_to_type =
 constexpr std::string_view how_to_type = "freqresp: type frequencies in kHz; end with Ctrl+D";
 #endif
 
-MessageText finish(MessageText message) {
+MessageText with_line_end(MessageText message) {
     message.bytes[message.size++] = '\n';
     return message;
 }
@@ -105,7 +105,7 @@ MessageText input_failure_message(const ReadResult& failure, InputBuffer& input,
     if (failure.status == ReadStatus::read_error) {
         add(message, "cannot read input: ");
         add(message, std::strerror(error));
-        return finish(message);
+        return with_line_end(message);
     }
     add(message, "line ");
     add_number(message, failure.line);
@@ -119,14 +119,14 @@ MessageText input_failure_message(const ReadResult& failure, InputBuffer& input,
         add(message, ")");
     }
     add(message, encoding_hint(failure, input));
-    return finish(message);
+    return with_line_end(message);
 }
 
 MessageText write_failure_message(int error) {
     MessageText message{};
     add(message, "freqresp: cannot write output: ");
     add(message, std::strerror(error));
-    return finish(message);
+    return with_line_end(message);
 }
 
 MessageText ignored_arguments_message(int argc, const char* const* argv, bool at_terminal) {
@@ -163,17 +163,17 @@ MessageText ignored_arguments_message(int argc, const char* const* argv, bool at
         message.bytes[message.size++] = '\n';
         add(message, how_to_type);
     }
-    return finish(message);
+    return with_line_end(message);
 }
 
 MessageText typing_message() {
     MessageText message{};
     add(message, how_to_type);
-    return finish(message);
+    return with_line_end(message);
 }
 
 MessageText closing_message() {
     MessageText message{};
     add(message, "freqresp: press Enter to close this window");
-    return finish(message);
+    return with_line_end(message);
 }
