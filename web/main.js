@@ -1010,8 +1010,15 @@
               LINK_TEXT.toLocaleString("en") + " characters.");
     }
 
-    function readLink() {
+    // The fragment's settings, or null where it holds none of them (a link
+    // to a place in the page, as the Table link is).
+    const LINK_NAMES = ["text", "digits", ...Object.keys(choices), ...Object.keys(sweepFields)];
+    function linkParams() {
         const params = new URLSearchParams(location.hash.slice(1));
+        return LINK_NAMES.some((name) => params.has(name)) ? params : null;
+    }
+
+    function readLink(params) {
         release();
         input.value = params.get("text") || "";
         twoDigits.checked = params.get("digits") === "2";
@@ -1025,8 +1032,11 @@
         }
     }
     window.addEventListener("hashchange", () => {
-        readLink();
-        compute();
+        const params = linkParams();
+        if (params !== null) {
+            readLink(params);
+            compute();
+        }
     });
 
     // The curve as a picture: an SVG file with the page's own rules for it
@@ -1242,7 +1252,10 @@
         button.disabled = true;
     }
 
-    readLink();
+    const linked = linkParams();
+    if (linked !== null) {
+        readLink(linked);
+    }
     // The served form keeps working offline once opened from a server.
     if ($("module-base64") === null && "serviceWorker" in navigator && location.protocol.startsWith("http")) {
         navigator.serviceWorker.register("service-worker.js").catch(() => {});

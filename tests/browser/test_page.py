@@ -586,6 +586,12 @@ class PageCases:
                     " $('output').textContent, $('error').textContent]"), [text, True, "linear", out, err])
             finally:
                 other.quit()
+            # A link to a place in the page leaves the text as it is.
+            self.click_at("to-table")
+            self.wait_for(lambda: self.driver.current_url.endswith("#table-section"), 5, "the Table link")
+            time.sleep(0.2)
+            self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), text)
+            self.driver.execute_script("window.scrollTo(0, 0)")
             # A text over 2,000 characters: the link keeps the settings only.
             self.enter("1 " * 1001)
             self.wait_for(lambda: "settings only" in self.text_of("link-note"), 5, "no word on the link")
