@@ -82,23 +82,25 @@ Unpacked root_from_candidate(Radicand n, u64 candidate, int exponent) {
     // The root's floor t is from 2^63 to 2^64 - 1 (n is from 2^126 up, below
     // 2^128). A candidate below 2^63 has passed one of the two ends: 2^63 - 1,
     // or 2^64 wrapped to 0.
-    u64 t = candidate >= top_bit ? candidate : candidate > (top_bit >> 1) ? top_bit : ~u64{0};
-    while (above(multiply_64x64(t, t), n)) {
-        --t;
+    u64 root_floor = candidate >= top_bit         ? candidate
+                     : candidate > (top_bit >> 1) ? top_bit
+                                                  : ~u64{0};
+    while (above(multiply_64x64(root_floor, root_floor), n)) {
+        --root_floor;
     }
-    while (t != ~u64{0} && !above(multiply_64x64(t + 1, t + 1), n)) {
-        ++t;
+    while (root_floor != ~u64{0} && !above(multiply_64x64(root_floor + 1, root_floor + 1), n)) {
+        ++root_floor;
     }
     // n - t^2 is from 0 to 2t; the root is past t + 1/2 (never exactly
     // there: n is an integer) where it exceeds t.
-    const Product128 rem = less_product(n.high, n.low, multiply_64x64(t, t));
-    if (rem.high == 0 && rem.low <= t) {
-        return {t, exponent};
+    const Product128 rem = less_product(n.high, n.low, multiply_64x64(root_floor, root_floor));
+    if (rem.high == 0 && rem.low <= root_floor) {
+        return {root_floor, exponent};
     }
-    if (t == ~u64{0}) {
+    if (root_floor == ~u64{0}) {
         return {top_bit, exponent + 1};
     }
-    return {t + 1, exponent};
+    return {root_floor + 1, exponent};
 }
 
 SoftExtended add_special(SoftExtended a, SoftExtended b) {

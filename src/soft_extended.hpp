@@ -394,8 +394,8 @@ struct RootStep {
 inline RootStep nearest_root(Radicand n, double first_halved) {
     const u64 first = static_cast<u64>(static_cast<std::int64_t>(first_halved)) << 1;
     const auto reciprocal = static_cast<u64>(static_cast<std::int64_t>(0x1p122 / first_halved));
-    const Product128 t = multiply_64x64(first, first - 65537);
-    const Product128 u = less_product(n.high, n.low, t);
+    const Product128 first_product = multiply_64x64(first, first - 65537);
+    const Product128 u = less_product(n.high, n.low, first_product);
     const u64 scaled = (u.high << 47) | (u.low >> 17);
     const u64 root = first - 32768 + (multiply_64x64(scaled, reciprocal).high >> 43);
     const Product128 square = multiply_64x64(root, root);
@@ -492,12 +492,12 @@ inline Unpacked divide_positive(Unpacked x, Unpacked y) {
 inline Unpacked root_positive(Unpacked x) {
     const int k = x.exponent - bias;
     const Radicand n = radicand(x.significand, k);
-    const RootStep r = nearest_root(n, root_estimate_halved(n.high));
+    const RootStep step = nearest_root(n, root_estimate_halved(n.high));
     const int exponent = (k >> 1) + bias;
-    if (!r.nearest) [[unlikely]] {
-        return root_from_candidate(n, r.root, exponent);
+    if (!step.nearest) [[unlikely]] {
+        return root_from_candidate(n, step.root, exponent);
     }
-    return {r.root, exponent};
+    return {step.root, exponent};
 }
 
 // The root of the quotient x / y, as root_positive(divide_positive(x, y))
@@ -526,12 +526,12 @@ inline Unpacked root_positive(Unpacked x) {
     const Unpacked q = divide_positive(x, y);
     assert(q.exponent == k + bias);
     const Radicand n = radicand(q.significand, k);
-    const RootStep r = nearest_root(n, first_halved);
+    const RootStep step = nearest_root(n, first_halved);
     const int exponent = (k >> 1) + bias;
-    if (!r.nearest) [[unlikely]] {
-        return root_from_candidate(n, r.root, exponent);
+    if (!step.nearest) [[unlikely]] {
+        return root_from_candidate(n, step.root, exponent);
     }
-    return {r.root, exponent};
+    return {step.root, exponent};
 }
 
 // The general operations' common cases.
