@@ -23,6 +23,12 @@
 include(CheckLinkerFlag)
 
 option(FREQRESP_STATIC "Link the program wholly static, the C library included (Linux)" OFF)
+# Read by the Linux cross builds' toolchain file (cmake/cross-linux-gnu.cmake).
+if(DEFINED freqresp_triple)
+    option(FREQRESP_CROSS_STATIC
+           "Link every program static, for qemu without the target's libraries (OFF: the program against the target's shared C library, as a package's)"
+           ON)
+endif()
 
 function(freqresp_runtime_linking target)
     if(MSVC OR APPLE OR WIN32 OR FREQRESP_SANITIZE)
