@@ -19,8 +19,9 @@ endif()
 # A cross-built program linked against the shared C library: the package
 # depends on the C library (libc6) of at least the highest GLIBC_x.y version
 # among those the program's references name (its version needs, as readelf
-# shows them), the version that has every symbol it takes. Any other shared
-# library would need a dependency of its own, so it stops cpack.
+# shows them), the version that has every symbol it takes. The C library's
+# own libraries (libc, libm, the loader) are that package's; any other
+# shared library would need a dependency of its own, so it stops cpack.
 if(CPACK_FREQRESP_PROGRAM_NAME AND CPACK_GENERATOR STREQUAL "DEB")
     file(READ "${CPACK_FREQRESP_PROGRAM_NAME}" program)
     execute_process(COMMAND "${CPACK_FREQRESP_READELF}" -W --dynamic --version-info "${program}"
@@ -31,7 +32,7 @@ if(CPACK_FREQRESP_PROGRAM_NAME AND CPACK_GENERATOR STREQUAL "DEB")
     string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" needed "${elf}")
     foreach(entry IN LISTS needed)
         string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" library "${entry}")
-        if(NOT library MATCHES "^(libc\\.so\\.6|ld[-.].*\\.so.*)$")
+        if(NOT library MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|ld[-.].*\\.so.*)$")
             message(FATAL_ERROR "${program} needs ${library}, for which the package names no dependency")
         endif()
     endforeach()

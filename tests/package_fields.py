@@ -78,7 +78,7 @@ def check(deb, architecture, version, page):
                 or (abi and not re.search(r"Flags:.*%s" % abi, header)):
             faults.append("the program is not for %s:\n%s" % (architecture, header))
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", readelf("--dynamic", program))
-        others = [name for name in needed if not re.match(r"libc\.so\.6$|ld[-.].*\.so", name)]
+        others = [name for name in needed if not re.match(r"lib[cm]\.so\.6$|ld[-.].*\.so", name)]
         if "libc.so.6" not in needed or others:
             faults.append("the program needs %s: not the shared C library alone" % needed)
         highest = glibc_needed(program)
