@@ -11,7 +11,9 @@
   giving sweep.out with CR LF line ends under Wine;
 - the static tar.gz: one folder named as it, the program (static: no
   program interpreter, no shared library) giving sweep.out, the manual page,
-  the licence, NEWS and the page, each as the sources have them.
+  the licence, NEWS and the page, each as the sources have them;
+- no file in any of them holds the folder of the sources or of the builds,
+  the home folder or this machine's name.
 
   release_check.py DIST SOURCE_DIR VERSION [--deb NAME ARCHITECTURE RUN]...
 
@@ -21,6 +23,7 @@ import hashlib
 import os
 import re
 import shlex
+import socket
 import subprocess
 import sys
 import tarfile
@@ -51,6 +54,24 @@ EXPECTED = read(os.path.join(source, "examples", "sweep.out"))
 PAGE = read(os.path.join(dist, "freqresp.html"))
 WINDOWS = "freqresp-%s-windows-x86_64" % version
 STATIC = "freqresp-%s-linux-x86_64-static" % version
+
+
+# What a build must not let into its files: where it ran, and on what.
+BUILD_DETAILS = sorted({os.path.abspath(source), os.path.realpath(source),
+                        os.path.abspath(dist), os.path.realpath(dist)})
+for detail in (os.path.expanduser("~"), socket.gethostname()):
+    if len(detail) > 5:
+        BUILD_DETAILS.append(detail)
+
+
+def check_build_details(what, folder):
+    for parent, _, files in os.walk(folder):
+        for name in files:
+            data = read(os.path.join(parent, name))
+            held = [d for d in BUILD_DETAILS if d.encode() in data]
+            if held:
+                faults.append("%s: %s holds %s" % (what, os.path.relpath(
+                    os.path.join(parent, name), folder), held))
 
 
 def runs_the_sweep(what, command, expected=EXPECTED):
@@ -91,6 +112,8 @@ for name, architecture, run in debs:
         faults.append("%s: lintian (status %d):\n%s" % (name, r.returncode, r.stdout + r.stderr))
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run(["dpkg-deb", "-x", deb, tmp], check=True)
+        subprocess.run(["dpkg-deb", "-e", deb, os.path.join(tmp, "DEBIAN")], check=True)
+        check_build_details(name, tmp)
         if runs_the_sweep(name, shlex.split(run) + [os.path.join(tmp, "usr", "bin", "freqresp")]):
             print("%s: %s, %s, lintian clean, sweep.out%s" % (
                 name, architecture, package_fields.field(deb, "Depends"),
@@ -104,6 +127,7 @@ with tempfile.TemporaryDirectory() as tmp:
         faults.append("outside %s/ in the zip: %s" % (WINDOWS, outside))
     archive.extractall(tmp)
     folder = os.path.join(tmp, WINDOWS)
+    check_build_details("the zip", folder)
     if not os.path.isfile(os.path.join(folder, "freqresp.html")) \
             or read(os.path.join(folder, "freqresp.html")) != PAGE:
         faults.append("the zip does not hold the page")
@@ -121,6 +145,7 @@ with tempfile.TemporaryDirectory() as tmp:
             faults.append("the tar.gz holds %s, not %s" % (members, wanted))
         tar.extractall(tmp)
     folder = os.path.join(tmp, STATIC)
+    check_build_details("the tar.gz", folder)
     for member, expected in (("freqresp.1", os.path.join(source, "docs", "freqresp.1")),
                              ("LICENSE", os.path.join(source, "LICENSE")),
                              ("NEWS", os.path.join(source, "NEWS"))):
