@@ -51,13 +51,13 @@ template <>
 
 template <typename X>
 ResponseCoefficients make_coefficients_in() {
-    const auto w = [](double x) { return widen<X>(x); };
-    const double C = to_double(w(std::pow(10.0, -7.0)) * w(2.7553));
+    const auto wide = [](double x) { return widen<X>(x); };
+    const double C = to_double(wide(std::pow(10.0, -7.0)) * wide(2.7553));
     ResponseCoefficients c{};
-    c.rcl = to_double(w(R1) * w(C) * w(L));
-    c.rrc = to_double(w(R2) * w(R1) * w(C));
-    c.r_sum = to_double(w(R2) + w(R1));
-    const double im = to_double(w(c.rrc) + w(L));
+    c.rcl = to_double(wide(R1) * wide(C) * wide(L));
+    c.rrc = to_double(wide(R2) * wide(R1) * wide(C));
+    c.r_sum = to_double(wide(R2) + wide(R1));
+    const double im = to_double(wide(c.rrc) + wide(L));
     // Squared with the double power function, in double, not in extended
     // precision. GCC and Clang turn pow(x, 2.0) into x * x, which every IEEE
     // platform rounds correctly, so this is the same double everywhere (the
@@ -69,35 +69,36 @@ ResponseCoefficients make_coefficients_in() {
 // The model's steps in the type X, with X's own operations.
 template <typename X>
 ResponseValuesOf<X> evaluate_steps(ResponseCoefficients coefficients, double frequency_khz) {
-    const auto w = [](double x) { return widen<X>(x); };
-    const X f = w(frequency_khz);
-    // w = ((f + f) * pi) * 1000, computed as (f * pi) * 2000: the same bits
+    const auto wide = [](double x) { return widen<X>(x); };
+    const X f = wide(frequency_khz);
+    // omega = ((f + f) * pi) * 1000, computed as (f * pi) * 2000: the same bits
     // with one addition less on the longest chain of dependent operations
     // (an x87 addition takes about ten cycles). Doubling is exact and
     // commutes with rounding wherever nothing overflows or turns
     // subnormal, and for a double f nothing here comes near either end of
     // the extended range: round(2 f pi) = 2 round(f pi), and then
     // round(2 round(f pi) * 1000) = round(round(f pi) * 2000).
-    const X omega = (f * w(pi)) * w(2000);
-    // w^2, and rcl w^2, are the same value at each use: formed once.
+    const X omega = (f * wide(pi)) * wide(2000);
+    // omega^2, and rcl omega^2, are the same value at each use: formed once.
     const X omega_sq = square(omega);
-    const X rcl_omega_sq = w(coefficients.rcl) * omega_sq;
-    const X a = w(R1) - rcl_omega_sq;
-    const X num = square(a) + square(w(coefficients.rrc) * omega);
-    const X b = w(coefficients.r_sum) - rcl_omega_sq;
-    const X den = square(b) + w(coefficients.den_im_sq) * omega_sq;
+    const X rcl_omega_sq = wide(coefficients.rcl) * omega_sq;
+    const X a = wide(R1) - rcl_omega_sq;
+    const X num = square(a) + square(wide(coefficients.rrc) * omega);
+    const X b = wide(coefficients.r_sum) - rcl_omega_sq;
+    const X den = square(b) + wide(coefficients.den_im_sq) * omega_sq;
     return {num, den, root(num / den)};
 }
 
 // The same steps in the software type, on its common path: every operand
 // and result a positive normal value, with no test of any but the
-// differences' exact zeros. The frequency's sign is dropped (w only enters
-// squared), and so are the signs of a and b, which are only squared.
+// differences' exact zeros. The frequency's sign is dropped (omega only
+// enters squared), and so are the signs of a and b, which are only squared.
 //
 // Why no result can leave the range: the one test on entry asks for a
 // normal frequency and normal positive coefficients, each within 2^-1022
-// to 2^1024, double's range. Then, in powers of two: w within 2^-1011 to
-// 2^1038, w^2 within 2^-2022 to 2^2076, rcl w^2 within 2^-3044 to 2^3100;
+// to 2^1024, double's range. Then, in powers of two: omega within 2^-1011
+// to 2^1038, omega^2 within 2^-2022 to 2^2076, rcl omega^2 within 2^-3044 to
+// 2^3100;
 // a difference is below twice its larger operand and, unless zero, at
 // least the last place of its smaller one, 2^-63 of it, so a and b lie
 // within 2^-3107 to 2^3101; their squares within 2^-6214 to 2^6202, the
@@ -114,19 +115,19 @@ ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoeffi
           positive_normal_double(coefficients.den_im_sq))) [[unlikely]] {
         return evaluate_steps<SoftExtended>(coefficients, frequency_khz);
     }
-    const auto w = [](double x) { return positive_magnitude(x); };
     bool off = false;
-    const Positive omega = multiply_positive(multiply_positive(w(frequency_khz), w(pi)), w(2000));
-    const Positive omega_sq = multiply_positive(omega, omega);
-    const Positive rcl_omega_sq = multiply_positive(w(coefficients.rcl), omega_sq);
-    const Positive a = subtract_positive(w(R1), rcl_omega_sq, off);
-    const Positive rrc_omega = multiply_positive(w(coefficients.rrc), omega);
-    const Positive num =
+    const Unpacked omega = multiply_positive(
+        multiply_positive(magnitude(frequency_khz), magnitude(pi)), magnitude(2000));
+    const Unpacked omega_sq = multiply_positive(omega, omega);
+    const Unpacked rcl_omega_sq = multiply_positive(magnitude(coefficients.rcl), omega_sq);
+    const Unpacked a = subtract_positive(magnitude(R1), rcl_omega_sq, off);
+    const Unpacked rrc_omega = multiply_positive(magnitude(coefficients.rrc), omega);
+    const Unpacked num =
         add_positive(multiply_positive(a, a), multiply_positive(rrc_omega, rrc_omega));
-    const Positive b = subtract_positive(w(coefficients.r_sum), rcl_omega_sq, off);
-    const Positive den = add_positive(multiply_positive(b, b),
-                                      multiply_positive(w(coefficients.den_im_sq), omega_sq));
-    const Positive gain = root_of_quotient(num, den);
+    const Unpacked b = subtract_positive(magnitude(coefficients.r_sum), rcl_omega_sq, off);
+    const Unpacked den = add_positive(
+        multiply_positive(b, b), multiply_positive(magnitude(coefficients.den_im_sq), omega_sq));
+    const Unpacked gain = root_of_quotient(num, den);
     if (off) [[unlikely]] {
         return evaluate_steps<SoftExtended>(coefficients, frequency_khz);
     }

@@ -4,8 +4,9 @@
 #include "soft_extended.hpp"
 
 // The circuit: a voltage divider whose output leg is R1 and whose input leg is
-// a tank, C across R2 in series with L. With w = 2*pi*f,
-//   H(jw) = [R1 (1 - w^2 L C) + j w R1 R2 C] / [(R1 + R2 - w^2 R1 L C) + j w (R1 R2 C + L)].
+// a tank, C across R2 in series with L. With omega = 2 pi f,
+//   H(j omega) = [R1 (1 - omega^2 L C) + j omega R1 R2 C]
+//                / [(R1 + R2 - omega^2 R1 L C) + j omega (R1 R2 C + L)].
 
 // The extended-precision type of the evaluation: the x87 unit's long double
 // where there is one, unless FREQRESP_SOFT_EXTENDED asks for the software
@@ -24,11 +25,11 @@ inline constexpr double L = 0.1044;
 
 // The coefficients of the response, derived once from the component values.
 struct ResponseCoefficients {
-    double rcl;    // (R1 C) L: the w^2 term of both real parts
-    double rrc;    // (R2 R1) C: the w term of the numerator's imaginary part
-    double r_sum;  // R2 + R1: the constant term of the denominator's real part
-    double
-        den_im_sq;  // ((R2 R1) C + L)^2: square of the w term of the denominator's imaginary part
+    double rcl;        // (R1 C) L: the omega^2 term of both real parts
+    double rrc;        // (R2 R1) C: the omega term of the numerator's imaginary part
+    double r_sum;      // R2 + R1: the constant term of the denominator's real part
+    double den_im_sq;  // ((R2 R1) C + L)^2: square of the omega term of the denominator's imaginary
+                       // part
 };
 
 // The response at one frequency, in extended precision (in the type X).

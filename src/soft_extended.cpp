@@ -54,25 +54,53 @@ SoftExtended propagate_nan(SoftExtended a, SoftExtended b) {
     return pick;
 }
 
-SoftExtended round_and_pack_edge(bool negative, int exponent, u64 high, u64 low) {
-    if (exponent < 1) {
-        shift_right_sticky(high, low, 1 - exponent);
-        if (low > top_bit || (low == top_bit && (high & 1) != 0)) {
-            ++high;  // at most to 2^63: the smallest normal
-        }
-        return {high, (high >> 63) != 0 ? 1 : 0, negative};
+SoftExtended round_and_pack_edge(bool negative, Unrounded r) {
+    if (r.exponent < 1) {
+        u64 high = r.high;
+        u64 low = r.low;
+        shift_right_sticky(high, low, 1 - r.exponent);
+        high = round_word(high, low);  // at most to 2^63: the smallest normal
+        return {high, static_cast<int>(high >> 63), negative};
     }
-    if (low > top_bit || (low == top_bit && (high & 1) != 0)) {
-        ++high;
-        if (high == 0) {  // carried into the next power of two
-            high = top_bit;
-            ++exponent;
-        }
-    }
-    if (exponent >= max_biased) {
+    const Unpacked x = rounded(r);
+    if (x.exponent >= max_biased) {
         return infinity(negative);
     }
-    return {high, exponent, negative};
+    return packed(x, negative);
+}
+
+namespace {
+
+// a above b, as 128-bit words.
+bool above(Product128 a, Radicand b) {
+    return a.high > b.high || (a.high == b.high && a.low > b.low);
+}
+
+}  // namespace
+
+Unpacked root_from_candidate(Radicand n, u64 candidate, int exponent) {
+    // The root's floor t is from 2^63 to 2^64 - 1 (n is from 2^126 up, below
+    // 2^128). A candidate below 2^63 has passed one of the two ends: 2^63 - 1,
+    // or 2^64 wrapped to 0.
+    u64 root_floor = candidate >= top_bit         ? candidate
+                     : candidate > (top_bit >> 1) ? top_bit
+                                                  : ~u64{0};
+    while (above(multiply_64x64(root_floor, root_floor), n)) {
+        --root_floor;
+    }
+    while (root_floor != ~u64{0} && !above(multiply_64x64(root_floor + 1, root_floor + 1), n)) {
+        ++root_floor;
+    }
+    // n - t^2 is from 0 to 2t; the root is past t + 1/2 (never exactly
+    // there: n is an integer) where it exceeds t.
+    const Product128 rem = less_product(n.high, n.low, multiply_64x64(root_floor, root_floor));
+    if (rem.high == 0 && rem.low <= root_floor) {
+        return {root_floor, exponent};
+    }
+    if (root_floor == ~u64{0}) {
+        return {top_bit, exponent + 1};
+    }
+    return {root_floor + 1, exponent};
 }
 
 SoftExtended add_special(SoftExtended a, SoftExtended b) {
@@ -120,7 +148,7 @@ SoftExtended multiply_special(SoftExtended a, SoftExtended b) {
     if (a_zero || b_zero) {
         return zero(negative);
     }
-    return multiply_unpacked(unpack(a), unpack(b), negative);
+    return round_and_pack(negative, product(unpack(a), unpack(b)));
 }
 
 SoftExtended divide_special(SoftExtended a, SoftExtended b) {
@@ -141,7 +169,7 @@ SoftExtended divide_special(SoftExtended a, SoftExtended b) {
     if (b_inf || a_zero) {
         return zero(negative);
     }
-    return divide_unpacked(unpack(a), unpack(b), negative);
+    return round_and_pack(negative, quotient(unpack(a), unpack(b)));
 }
 
 SoftExtended root_special(SoftExtended value) {
@@ -157,7 +185,7 @@ SoftExtended root_special(SoftExtended value) {
     if (value.biased_exponent == max_biased) {
         return value;
     }
-    return root_unpacked(unpack(value));
+    return packed(root_positive(unpack(value)));
 }
 
 SoftExtended widen_special(double value) {
@@ -191,22 +219,15 @@ double to_double(SoftExtended value) {
         const Unpacked x = unpack(value);
         const int exponent = x.exponent - bias;  // the value is in [2^exponent, 2^(exponent+1))
         // Bits of the significand below double's last place: 11 for a normal
-        // double, more for a subnormal one.
+        // double, more for a subnormal one; rounded as the extended results
+        // are, by the sticky shift and the rounding core.
         const int drop = exponent >= -1022 ? 11 : 11 + (-1022 - exponent);
-        u64 kept = 0;
+        u64 kept = x.significand;
         u64 rest = 0;
-        u64 half = 0;
-        if (drop < 64) {
-            kept = x.significand >> drop;
-            rest = x.significand & ((u64{1} << drop) - 1);
-            half = u64{1} << (drop - 1);
-        } else if (drop == 64) {
-            rest = x.significand;
-            half = top_bit;
-        }  // else below half the smallest subnormal: zero
-        if (rest > half || (rest == half && half != 0 && (kept & 1) != 0)) {
-            ++kept;  // may carry into the exponent field: still the right encoding
-        }
+        shift_right_sticky(kept, rest, drop);
+        // Below 2^53, so no wrap; a carry into the exponent field is still the
+        // right encoding.
+        kept = round_word(kept, rest);
         if (exponent >= -1022) {
             // kept holds the integer bit, 2^52 (2^53 after a carry).
             const auto biased = static_cast<u64>(static_cast<unsigned>(exponent + 1023));

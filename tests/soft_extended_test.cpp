@@ -85,7 +85,7 @@ SoftExtended apply(Op op, SoftExtended a, SoftExtended b) {
 }
 
 // The operation on the common path of a chain (soft_extended_detail's
-// Positive operations), for operands where it applies: both positive
+// *_positive operations), for operands where it applies: both positive
 // normal and, like every result, far from the ends of the range (the
 // exponent within 8000 of the bias, as the circuit's model keeps them). The
 // difference is a magnitude there: the sign is what the common path drops.
@@ -97,8 +97,8 @@ bool in_common_band(SoftExtended x) {
 
 SoftExtended apply_common(Op op, SoftExtended a, SoftExtended b, bool& off) {
     using namespace soft_extended_detail;
-    const Positive x{a.significand, a.biased_exponent};
-    const Positive y{b.significand, b.biased_exponent};
+    const Unpacked x = magnitude(a);
+    const Unpacked y = magnitude(b);
     off = false;
     switch (op) {
         case Op::add:
@@ -133,8 +133,8 @@ bool common_applies(Op op, SoftExtended a, SoftExtended b, SoftExtended want) {
         // The estimate's form too, where the processor's division is the
         // one used.
         using namespace soft_extended_detail;
-        const SoftExtended portable = packed(divide_positive_portable(
-            {a.significand, a.biased_exponent}, {b.significand, b.biased_exponent}));
+        const SoftExtended portable =
+            packed(rounded(quotient<divide_128_by_64_portable>(magnitude(a), magnitude(b))));
         want.negative = false;
         if (!same(portable, want)) {
             return ::testing::AssertionFailure()
@@ -148,9 +148,9 @@ bool common_applies(Op op, SoftExtended a, SoftExtended b, SoftExtended want) {
         // quotient, and of a / 1, an exact quotient, against the reference's
         // root of a, which reaches every root's hard case.
         using namespace soft_extended_detail;
-        const Positive x{a.significand, a.biased_exponent};
-        const Positive y{b.significand, b.biased_exponent};
-        const Positive one{top, 16383};
+        const Unpacked x = magnitude(a);
+        const Unpacked y = magnitude(b);
+        const Unpacked one{top, 16383};
         want.negative = false;
         const SoftExtended root_want = op == Op::divide ? square_root(want) : want;
         const SoftExtended root_got =

@@ -208,7 +208,7 @@
         input.value = "";
         input.readOnly = true;
         input.classList.add("held");
-        input.placeholder = "A long text is held, as said below. Paste here to replace it.";
+        input.placeholder = "A long text is held, as said below. Paste here to replace it, or Clear it to type.";
         bigInputNote.textContent = "A long text, being read…";
         bigInput.hidden = false;
         hideView();
@@ -527,7 +527,8 @@
         curveBox.setAttribute("viewBox", "0 0 " + width + " " + height);
         curveBox.setAttribute("width", width);
         curveBox.setAttribute("height", height);
-        const box = {left: 58, right: width - 18, top: 12, bottom: height - 56};
+        // Room to the right for half of the widest label centred on the edge.
+        const box = {left: 58, right: width - 28, top: 12, bottom: height - 56};
 
         const inDb = gainScale.value === "db";
         const level = (gain) => (inDb ? decibels(gain) : Number(gain));
@@ -552,29 +553,34 @@
         const x = (f) => box.left + (across * (Math.log10(f) - lo)) / (hi - lo);
         const y = (v) => box.bottom - ((box.bottom - box.top) * (v - yFrom)) / (yTo - yFrom);
 
-        // A line at every decade, and at 2..9 times it where decades are
-        // wide enough; a label at every decade, or every few where they are
-        // many.
+        // A label at every decade, or at every few where they are many, each
+        // the widest label's width and a gap from the next (digits of 14 px
+        // letters are narrower than 8 px); where fewer than two decades are
+        // in range, at 2 and 5 times them as well. A line at every labelled
+        // decade, at every decade where decades are 6 px apart or more, and at
+        // 2..9 times them where they are 40 px apart.
         const grid = svg("g", {});
         const first = Math.ceil(lo - 1e-9);
         const last = Math.floor(hi + 1e-9);
-        const labelStep = Math.max(1, Math.ceil((last - first) / Math.max(1, Math.floor(across / 48))));
-        const minor = across / (hi - lo) >= 40;
+        const widest = Math.max(decade(first).length, decade(last).length);
+        const room = Math.max(1, Math.floor(across / (8 * widest + 12)));
+        const labelStep = Math.max(1, Math.ceil((last - first + 1) / room));
+        const decadeWidth = across / (hi - lo);
+        const fewDecades = last - first < 1;
+        const at = (n, k) => box.left + (across * (n + Math.log10(k) - lo)) / (hi - lo);
+        const within = (n, k) => n + Math.log10(k) >= lo - 1e-9 && n + Math.log10(k) <= hi + 1e-9;
         for (let n = Math.floor(lo); n <= last; n++) {
+            const labelled = n >= first && (n - first) % labelStep === 0;
             for (let k = 1; k < 10; k++) {
-                const at = n + Math.log10(k);
-                if ((k === 1 || minor) && at >= lo - 1e-9 && at <= hi + 1e-9) {
-                    const px = box.left + (across * (at - lo)) / (hi - lo);
+                const line = k === 1 ? labelled || decadeWidth >= 6 : decadeWidth >= 40;
+                if (line && within(n, k)) {
+                    const px = at(n, k);
                     grid.appendChild(svg("line", {class: "grid", x1: px, x2: px, y1: box.top, y2: box.bottom}));
                 }
-            }
-            if (n >= first && (n - first) % labelStep === 0) {
-                // Centred under its line, or ending there at the right edge
-                // (digits of 14 px letters are narrower than 8 px).
-                const px = box.left + (across * (n - lo)) / (hi - lo);
-                const anchor = px + 4 * decade(n).length > width - 2 ? "end" : "middle";
-                grid.appendChild(svg("text", {class: "x-label", x: px, y: box.bottom + 22, "text-anchor": anchor},
-                                     decade(n)));
+                if (((k === 1 && labelled) || (fewDecades && (k === 2 || k === 5))) && within(n, k)) {
+                    grid.appendChild(svg("text", {class: "x-label", x: at(n, k), y: box.bottom + 22,
+                                                  "text-anchor": "middle"}, axisNumber(Number(k + "e" + n))));
+                }
             }
         }
         for (let v = Math.ceil(yFrom / yStep - 1e-9) * yStep; v <= yTo + 1e-9; v += yStep) {
@@ -726,10 +732,13 @@
     let gainAsked = false;
     const gainsKnown = new Map();
 
-    function pointTo(fraction) {
+    // The read-out is announced when the keys move the cross-hair, not at
+    // every move of a pointer.
+    function pointTo(fraction, byKey = false) {
         if (plot === null) {
             return;
         }
+        readout.setAttribute("aria-live", byKey ? "polite" : "off");
         cursorAt = Math.min(1, Math.max(0, fraction));
         const f = plot.f(plot.left + cursorAt * (plot.right - plot.left));
         gainWanted = String(Number(f.toPrecision(4)));
@@ -840,7 +849,7 @@
             }
         }
     });
-    curveBox.addEventListener("focus", () => pointTo(cursorAt));
+    curveBox.addEventListener("focus", () => pointTo(cursorAt, true));
     curveBox.addEventListener("blur", hideCursor);
     curveBox.addEventListener("keydown", (event) => {
         const step = event.shiftKey ? 10 * CURSOR_KEY_STEP : CURSOR_KEY_STEP;
@@ -848,9 +857,10 @@
                        ArrowUp: cursorAt + step, Home: 0, End: 1};
         if (event.key in moves) {
             event.preventDefault();
-            pointTo(moves[event.key]);
+            pointTo(moves[event.key], true);
         } else if (event.key === "Enter" && !event.ctrlKey && !event.metaKey) {
             event.preventDefault();
+            readout.setAttribute("aria-live", "polite");
             addNamed();
         }
     });
@@ -1010,8 +1020,15 @@
               LINK_TEXT.toLocaleString("en") + " characters.");
     }
 
-    function readLink() {
+    // The fragment's settings, or null where it holds none of them (a link
+    // to a place in the page, as the Table link is).
+    const LINK_NAMES = ["text", "digits", ...Object.keys(choices), ...Object.keys(sweepFields)];
+    function linkParams() {
         const params = new URLSearchParams(location.hash.slice(1));
+        return LINK_NAMES.some((name) => params.has(name)) ? params : null;
+    }
+
+    function readLink(params) {
         release();
         input.value = params.get("text") || "";
         twoDigits.checked = params.get("digits") === "2";
@@ -1025,39 +1042,40 @@
         }
     }
     window.addEventListener("hashchange", () => {
-        readLink();
-        compute();
+        const params = linkParams();
+        if (params !== null) {
+            readLink(params);
+            compute();
+        }
     });
 
-    // The curve as a picture: an SVG file with the page's own rules for it
-    // (their colours resolved), or a PNG of the curve's size drawn from it.
+    // The curve as a picture: an SVG file whose every element carries the
+    // look the page's style sheet gives it, as attributes (which any SVG
+    // reader takes), or a PNG of the curve's size drawn from it.
     const saveStatus = $("save-status");
-
-    function curveRules() {
-        const root = getComputedStyle(document.documentElement);
-        const rules = [];
-        for (const sheet of document.styleSheets) {
-            for (const rule of sheet.cssRules) {
-                if (rule.selectorText !== undefined && rule.selectorText.includes("#curve ")) {
-                    rules.push(rule.cssText.replace(/var\((--[\w-]+)\)/g, (_, name) =>
-                        root.getPropertyValue(name).trim()));
-                }
-            }
-        }
-        return rules.join("\n");
-    }
+    const LOOKS = ["fill", "stroke", "stroke-width", "stroke-dasharray", "font-family", "font-size",
+                   "font-weight"];
 
     function curveFile() {
         const copy = curveBox.cloneNode(true);
-        copy.querySelector("#curve-cursor")?.replaceChildren();
-        copy.removeAttribute("tabindex");
-        copy.removeAttribute("style");
-        const style = svg("style", {}, curveRules());
-        const paper = svg("rect", {width: "100%", height: "100%", fill: "#ffffff"});
-        copy.insertBefore(paper, copy.firstChild);
-        copy.insertBefore(style, copy.firstChild);
-        const caption = svg("desc", {}, $("curve-caption").textContent);
-        copy.appendChild(caption);
+        const drawn = [curveBox, ...curveBox.querySelectorAll("*")];
+        const copied = [copy, ...copy.querySelectorAll("*")];
+        drawn.forEach((element, k) => {
+            if (element instanceof SVGGraphicsElement && element !== curveBox) {
+                const look = getComputedStyle(element);
+                for (const name of LOOKS) {
+                    copied[k].setAttribute(name, look.getPropertyValue(name));
+                }
+                copied[k].removeAttribute("class");
+            }
+        });
+        copy.querySelector("#curve-cursor")?.remove();
+        for (const name of ["tabindex", "style", "aria-describedby", "class"]) {
+            copy.removeAttribute(name);
+        }
+        copy.querySelector("desc").textContent = $("curve-caption").textContent;
+        copy.insertBefore(svg("rect", {width: "100%", height: "100%", fill: "#ffffff"}),
+                          copy.querySelector("desc").nextSibling);
         return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(copy) + "\n";
     }
 
@@ -1242,10 +1260,17 @@
         button.disabled = true;
     }
 
-    readLink();
-    // The served form keeps working offline once opened from a server.
+    const linked = linkParams();
+    if (linked !== null) {
+        readLink(linked);
+    }
+    // The served form keeps working offline once opened from a server, and
+    // asks at every opening whether the server has a newer build (offline the
+    // question fails, and the kept build serves).
     if ($("module-base64") === null && "serviceWorker" in navigator && location.protocol.startsWith("http")) {
-        navigator.serviceWorker.register("service-worker.js").catch(() => {});
+        navigator.serviceWorker.register("service-worker.js", {updateViaCache: "none"})
+            .then((registration) => registration.update())
+            .catch(() => {});
     }
     if (worker !== null) {
         moduleBytes()

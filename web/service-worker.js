@@ -11,7 +11,10 @@ const FILES = ["./", "index.html", "style.css", "main.js", "worker.js", "freqres
                "manifest.webmanifest", "icon.svg"];
 
 self.addEventListener("install", (event) => {
-    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+    // From the server itself, not the browser's HTTP cache, which may still
+    // hold the files of the build before.
+    const fresh = FILES.map((file) => new Request(file, {cache: "reload"}));
+    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {

@@ -90,7 +90,7 @@ def random_text(rng, count):
     return "".join(parts)
 
 
-def served_files():
+def served_files(folder=PAGE_DIR):
     """A server of the served form on 127.0.0.1, in a thread, and the paths
     asked of it."""
     asked = []
@@ -104,7 +104,7 @@ def served_files():
             super().do_GET()
 
     server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Handler, directory=PAGE_DIR))
+        ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, asked
 
@@ -538,6 +538,8 @@ class PageCases:
             "return [...document.querySelectorAll('#curve-off li')].map(li => li.textContent)"),
             ["0 kHz: gain " + out[2], "1.7976931348623157e308 kHz: gain " + out[8]])
         self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 0.5 to 2 kHz;"))
+        # Less than two decades: 2 and 5 times them are labelled too.
+        self.assertEqual(self.labels("x-label"), ["0.5", "1", "2"])
         # Frequencies near the top of a double's range are drawn.
         self.enter("1e300 2e307")
         self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 5e299 to 5e307 kHz;"))
@@ -586,6 +588,12 @@ class PageCases:
                     " $('output').textContent, $('error').textContent]"), [text, True, "linear", out, err])
             finally:
                 other.quit()
+            # A link to a place in the page leaves the text as it is.
+            self.click_at("to-table")
+            self.wait_for(lambda: self.driver.current_url.endswith("#table-section"), 5, "the Table link")
+            time.sleep(0.2)
+            self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), text)
+            self.driver.execute_script("window.scrollTo(0, 0)")
             # A text over 2,000 characters: the link keeps the settings only.
             self.enter("1 " * 1001)
             self.wait_for(lambda: "settings only" in self.text_of("link-note"), 5, "no word on the link")
@@ -614,9 +622,11 @@ class PageCases:
         for label in ("0.1", "1", "10", "frequency (kHz)", "gain (dB)",
                       "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)"):
             self.assertIn(label, texts)
-        style = root.find("{http://www.w3.org/2000/svg}style").text
-        self.assertIn("#curve .response", style)
-        self.assertNotIn("var(", style)  # the colours resolved: the file stands alone
+        # The look in attributes, the colours resolved: the file stands alone.
+        path = root.find(".//{http://www.w3.org/2000/svg}path")
+        self.assertEqual(path.get("fill"), "none")
+        self.assertRegex(path.get("stroke"), r"^rgb\(")
+        self.assertNotIn("var(", ElementTree.tostring(root, encoding="unicode"))
         png = self.saved("save-png", "freqresp-gain.png")
         self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
         size = list(struct.unpack(">II", png[16:24]))
@@ -899,6 +909,10 @@ class PageCases:
                           "the axis did not follow")
             time.sleep(0.3)
             self.assert_labels_apart(least=6)
+            # 600 decades, and labels as wide as "1e-300".
+            self.enter("0.01 0.5 0.9168 1e-300 1e300 2")
+            time.sleep(0.3)
+            self.assert_labels_apart(least=5)
             # From the top of the page, typing: the result is in view.
             self.driver.execute_script("window.scrollTo(0, 0)")
             box = self.driver.find_element(By.ID, "input")
@@ -932,6 +946,47 @@ class Served(PageCases, unittest.TestCase):
 
     def test_fetches_only_its_own_files(self):
         self.assertTrue(set(self.asked) <= SERVED_FILES, self.asked)
+
+    def test_a_new_build_replaces_the_kept_files(self):
+        # The served form copied with its files' times, opened, then "built
+        # again": a changed script and a service worker with a new cache. A
+        # reload or two later the page runs the new script, not copies of
+        # the old build's that the browser's own cache still held.
+        folder = os.path.join(self.scratch, "rebuilt")
+        shutil.copytree(PAGE_DIR, folder)
+        server, _ = served_files(folder)
+        url = "http://127.0.0.1:%d/index.html" % server.server_port
+        try:
+            self.driver.get(url)
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "navigator.serviceWorker.ready.then(() => done(''))")
+            self.driver.get(url)
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            with open(os.path.join(folder, "main.js"), "a", encoding="utf-8") as f:
+                f.write("\nwindow.freqrespBuild = 'second';\n")
+            worker = os.path.join(folder, "service-worker.js")
+            with open(worker, encoding="utf-8") as f:
+                text = f.read()
+            with open(worker, "w", encoding="utf-8") as f:
+                f.write(re.sub(r'freqresp-[0-9a-f]+', "freqresp-0000000000000002", text))
+            # The browser's check for a new service worker, asked for now; the
+            # new one active once the old build's cache is gone.
+            self.driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "navigator.serviceWorker.getRegistration().then(r => r.update()).then(done, done)")
+            keys = "const done = arguments[arguments.length - 1]; caches.keys().then(done)"
+            self.wait_for(lambda: self.driver.execute_async_script(keys) == ["freqresp-0000000000000002"], 20,
+                          "the new build's service worker did not take over")
+            self.driver.get(url)
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.assertEqual(self.driver.execute_script("return window.freqrespBuild"), "second")
+        finally:
+            server.shutdown()
+            server.server_close()
+            self.driver.get(self.page_url_again())
+            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
 
     def test_works_offline_once_opened(self):
         # A server of its own, stopped after the first visit, and the
