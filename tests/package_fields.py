@@ -10,11 +10,15 @@ its control fields and the program it carries.
 - Depends is exactly "libc6 (>= V)", V the highest GLIBC_x.y version among
   the version needs of the packaged program, read by readelf: the C library
   that has every symbol the program takes;
+- for a build that is not shipped and takes other shared libraries (the
+  sanitizers', Clang's with libc++), c_library_only False: only that
+  Depends names libc6 of at least V among its dependencies;
 - the package carries the manual page and the page (the given file's bytes).
 
   package_fields.py DEB ARCHITECTURE VERSION PAGE
 
-As a module: check(deb, architecture, version, page_bytes) returns the
+As a module: check(deb, architecture, version, page_bytes[, c_library_only])
+returns the
 faults found, an empty list for none; with page_bytes None the page is not
 looked at (the packaging test checks it where it may be left out).
 """
@@ -50,7 +54,7 @@ def readelf(*arguments):
 def glibc_needed(program):
     """The highest GLIBC_x.y of the program's version needs, as a tuple."""
     names = re.findall(r"Name: GLIBC_([0-9.]+)\s", readelf("--version-info", program))
-    return max((tuple(int(part) for part in name.split(".")) for name in names), default=None)
+    return max((version_tuple(name) for name in names), default=None)
 
 
 def field(deb, name):
@@ -58,7 +62,11 @@ def field(deb, name):
                           check=True).stdout.strip()
 
 
-def check(deb, architecture, version, page):
+def version_tuple(text):
+    return tuple(int(part) for part in text.split("."))
+
+
+def check(deb, architecture, version, page, c_library_only=True):
     faults = []
     for name, expected in (("Package", "freqresp"), ("Version", version),
                            ("Architecture", architecture)):
@@ -79,13 +87,18 @@ def check(deb, architecture, version, page):
             faults.append("the program is not for %s:\n%s" % (architecture, header))
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", readelf("--dynamic", program))
         others = [name for name in needed if not re.match(r"lib[cm]\.so\.6$|ld[-.].*\.so", name)]
-        if "libc.so.6" not in needed or others:
+        if "libc.so.6" not in needed or (others and c_library_only):
             faults.append("the program needs %s: not the shared C library alone" % needed)
         highest = glibc_needed(program)
         expected = "libc6 (>= %s)" % ".".join(map(str, highest)) if highest else "(a GLIBC version)"
         depends = field(deb, "Depends")
-        if depends != expected:
-            faults.append("Depends is %r; the program needs %r" % (depends, expected))
+        if c_library_only:
+            if depends != expected:
+                faults.append("Depends is %r; the program needs %r" % (depends, expected))
+        else:
+            named = re.findall(r"(?:^|,\s*)libc6 \(>= ([0-9.]+)\)", depends)
+            if not highest or not named or version_tuple(named[0]) < highest:
+                faults.append("Depends is %r; the program needs %r" % (depends, expected))
         if not os.path.isfile(os.path.join(tmp, MANUAL)):
             faults.append("no /%s" % MANUAL)
         path = os.path.join(tmp, PAGE)

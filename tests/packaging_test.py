@@ -8,7 +8,8 @@ manual page, the copyright file and the changelog, the program stripped of
 
 ARCHITECTURE is the Debian architecture the .deb must be for (its control
 fields and program: tests/package_fields.py), "linux" where dpkg cannot say,
-or "windows".
+or "windows". FREQRESP_C_LIBRARY_ONLY (1 or 0) says whether the program
+must take the shared C library alone, as a shipped package's does.
 
 FREQRESP_EMULATOR, when set, is the command that runs the build's programs
 (for a cross build), e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu".
@@ -289,7 +290,8 @@ with tempfile.TemporaryDirectory() as tmp:
                                 capture_output=True, text=True, check=True).stdout
         check("@localhost" not in fields, "maintainer: " + fields)
         if ARCHITECTURE != "linux":
-            faults = package_fields.check(package, ARCHITECTURE, VERSION, PAGE)
+            faults = package_fields.check(package, ARCHITECTURE, VERSION, PAGE,
+                                          os.environ.get("FREQRESP_C_LIBRARY_ONLY") == "1")
             check(faults == [], "the package's fields:\n" + "\n".join(faults))
         check(len(fields.split("\nDescription: ", 1)[1].splitlines()) > 2,
               "no extended description: " + fields)
