@@ -15,3 +15,40 @@ if(CPACK_FREQRESP_PAGE_REQUIRED AND NOT CPACK_SOURCE_INSTALLED_DIRECTORIES
         "configure this build with -DFREQRESP_PACKAGE_PAGE=OFF to leave the "
         "page out of its packages.")
 endif()
+
+# A cross-built program linked against the shared C library: the package
+# depends on the C library (libc6) of at least the highest GLIBC_x.y version
+# among those the program's references name (its version needs, as readelf
+# shows them), the version that has every symbol it takes. The C library's
+# own libraries (libc, libm, the loader) are that package's; any other
+# shared library would need a dependency of its own, so it stops cpack.
+if(CPACK_FREQRESP_PROGRAM_NAME AND CPACK_GENERATOR STREQUAL "DEB")
+    file(READ "${CPACK_FREQRESP_PROGRAM_NAME}" program)
+    execute_process(COMMAND "${CPACK_FREQRESP_READELF}" -W --dynamic --version-info "${program}"
+                    OUTPUT_VARIABLE elf RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${CPACK_FREQRESP_READELF} could not read ${program}")
+    endif()
+    string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" needed "${elf}")
+    foreach(entry IN LISTS needed)
+        string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" library "${entry}")
+        if(NOT library MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|ld[-.].*\\.so.*)$")
+            message(FATAL_ERROR "${program} needs ${library}, for which the package names no dependency")
+        endif()
+    endforeach()
+    if(NOT needed)
+        message(FATAL_ERROR "${program} needs no shared library: not linked against the shared C library")
+    endif()
+    string(REGEX MATCHALL "Name: GLIBC_[0-9.]+" versions "${elf}")
+    set(highest "")
+    foreach(version IN LISTS versions)
+        string(REPLACE "Name: GLIBC_" "" version "${version}")
+        if(highest STREQUAL "" OR version VERSION_GREATER highest)
+            set(highest "${version}")
+        endif()
+    endforeach()
+    if(highest STREQUAL "")
+        message(FATAL_ERROR "${program} names no GLIBC version of the C library")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${highest})")
+endif()

@@ -211,15 +211,28 @@ else()
     if(CMAKE_CROSSCOMPILING)
         # CPack would label the package with the build machine's architecture;
         # name the target's, as its toolchain file gives it (the processor
-        # name does not tell the two 32-bit ARM ABIs apart). The cross builds
-        # are linked statically, so they depend on no shared library.
+        # name does not tell the two 32-bit ARM ABIs apart).
         if(freqresp_debian_architecture)
             set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${freqresp_debian_architecture})
         else()
             message(WARNING "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}; "
                             "cpack will label the package with the build machine's")
         endif()
+        # dpkg-shlibdeps knows only the libraries installed for this machine's
+        # architectures, not the cross C library. A static program depends on
+        # nothing; one linked against the shared C library depends on the
+        # version of it that the program asks for, read from the program
+        # when it is packaged (cmake/CPackProjectConfig.cmake).
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+        if(DEFINED FREQRESP_CROSS_STATIC AND NOT FREQRESP_CROSS_STATIC)
+            set(CPACK_FREQRESP_READELF "${CMAKE_READELF}")
+            if(NOT CPACK_FREQRESP_READELF)
+                find_program(FREQRESP_READELF readelf REQUIRED)
+                set(CPACK_FREQRESP_READELF "${FREQRESP_READELF}")
+            endif()
+            set(CPACK_FREQRESP_PROGRAM_NAME ${CMAKE_CURRENT_BINARY_DIR}/program_path.txt)
+            file(GENERATE OUTPUT ${CPACK_FREQRESP_PROGRAM_NAME} CONTENT "$<TARGET_FILE:freqresp>")
+        endif()
     else()
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     endif()

@@ -20,9 +20,16 @@
 # those who copy one file from one Linux machine to another: it then needs
 # nothing on the machine it runs on, and starts faster still. Such a program
 # is not for the Debian package.
+include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
 option(FREQRESP_STATIC "Link the program wholly static, the C library included (Linux)" OFF)
+# Read by the Linux cross builds' toolchain file (cmake/cross-linux-gnu.cmake).
+if(DEFINED freqresp_triple)
+    option(FREQRESP_CROSS_STATIC
+           "Link every program static, for qemu without the target's libraries (OFF: the program against the target's shared C library, as a package's)"
+           ON)
+endif()
 
 function(freqresp_runtime_linking target)
     if(MSVC OR APPLE OR WIN32 OR FREQRESP_SANITIZE)
@@ -43,6 +50,23 @@ function(freqresp_runtime_linking target)
     set(static_runtime "-Wl,--push-state,-Bstatic,-lstdc++,-lm,--pop-state")
     check_linker_flag(CXX "${static_runtime};-static-libgcc;LINKER:--as-needed"
                       FREQRESP_HAVE_STATIC_RUNTIME)
+    # Some C libraries' static libm cannot go with their shared libc (on
+    # 32-bit ARM with software floating point its rounding-mode functions
+    # read the loader's private _dl_hwcap): there the math library stays
+    # shared, part of the same C library package.
+    if(FREQRESP_HAVE_STATIC_RUNTIME)
+        set(CMAKE_REQUIRED_LINK_OPTIONS -static-libgcc LINKER:--as-needed)
+        set(CMAKE_REQUIRED_LIBRARIES "${static_runtime}")
+        check_cxx_source_compiles([=[
+            #include <cfenv>
+            int main() { return std::fesetround(FE_TONEAREST) + std::fegetround(); }]=]
+            FREQRESP_HAVE_STATIC_LIBM)
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+        unset(CMAKE_REQUIRED_LIBRARIES)
+        if(NOT FREQRESP_HAVE_STATIC_LIBM)
+            set(static_runtime "-Wl,--push-state,-Bstatic,-lstdc++,--pop-state")
+        endif()
+    endif()
     if(FREQRESP_HAVE_STATIC_RUNTIME)
         set(optimized "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
         target_link_options(${target} PRIVATE

@@ -13,6 +13,7 @@ The CMake arguments (a toolchain file, the compiler) configure the scratch
 project as the build under test is configured.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -75,9 +76,12 @@ def make_scratch_sources(scratch):
                  os.path.join("examples", "sweep.out")):
         os.makedirs(os.path.dirname(os.path.join(sources, name)), exist_ok=True)
         shutil.copy(os.path.join(source, name), os.path.join(sources, name))
+    # The project's own version, which the changelog made from NEWS must be.
+    with open(os.path.join(source, "CMakeLists.txt"), encoding="utf-8") as f:
+        version = re.search(r"^project\(freqresp VERSION ([0-9.]+)", f.read(), re.M).group(1)
     with open(os.path.join(sources, "CMakeLists.txt"), "w") as f:
         f.write("cmake_minimum_required(VERSION 3.25)\n"
-                "project(freqresp VERSION 1.0.0 LANGUAGES CXX)\n"
+                "project(freqresp VERSION %s LANGUAGES CXX)\n" % version +
                 "list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/cmake)\n"
                 "add_executable(freqresp main.cpp)\n"
                 "include(Packaging)\n")

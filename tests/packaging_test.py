@@ -4,7 +4,12 @@ what they hold: the program ready to run, the licence, and on Linux the gzipped
 manual page, the copyright file and the changelog, the program stripped of
 .comment and .note and linked with relro and immediate binding.
 
-  packaging_test.py SOURCE_DIR BUILD_DIR windows|linux
+  packaging_test.py SOURCE_DIR BUILD_DIR windows|linux ARCHITECTURE
+
+ARCHITECTURE is the Debian architecture the .deb must be for (its control
+fields and program: tests/package_fields.py), "linux" where dpkg cannot say,
+or "windows". FREQRESP_C_LIBRARY_ONLY (1 or 0) says whether the program
+must take the shared C library alone, as a shipped package's does.
 
 FREQRESP_EMULATOR, when set, is the command that runs the build's programs
 (for a cross build), e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu".
@@ -28,7 +33,9 @@ import sys
 import tempfile
 import zipfile
 
-SOURCE, build, platform = sys.argv[1], sys.argv[2], sys.argv[3]
+SOURCE, build, platform, ARCHITECTURE = sys.argv[1:5]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import package_fields  # noqa: E402
 EMULATOR = shlex.split(os.environ.get("FREQRESP_EMULATOR", ""))
 with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
     LICENSE = f.read()
@@ -282,6 +289,10 @@ with tempfile.TemporaryDirectory() as tmp:
         fields = subprocess.run(["dpkg-deb", "-f", package, "Maintainer", "Description"],
                                 capture_output=True, text=True, check=True).stdout
         check("@localhost" not in fields, "maintainer: " + fields)
+        if ARCHITECTURE != "linux":
+            faults = package_fields.check(package, ARCHITECTURE, VERSION, PAGE,
+                                          os.environ.get("FREQRESP_C_LIBRARY_ONLY") == "1")
+            check(faults == [], "the package's fields:\n" + "\n".join(faults))
         check(len(fields.split("\nDescription: ", 1)[1].splitlines()) > 2,
               "no extended description: " + fields)
     print("packaging: %s ok, %s" % (made[0], "with the page" if PAGE is not None else
