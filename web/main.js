@@ -786,8 +786,13 @@
             svg("line", {class: "cursor", x1: plot.left, x2: plot.right, y1: cy, y2: cy}),
             svg("circle", {class: "cursor-point", cx, cy, r: 5}));
         if (tell) {
-            say(readout, cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) + " dB)");
+            say(readout, readoutText());
         }
+    }
+
+    // "f kHz: gain g (d dB)" for the frequency named.
+    function readoutText() {
+        return cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) + " dB)";
     }
 
     function hideCursor() {
@@ -816,8 +821,7 @@
         const value = input.value;
         input.value = value + (value === "" || /\s$/.test(value) ? "" : "\n") + cursor.text + "\n";
         compute();
-        say(readout, cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) +
-            " dB), added to the input.");
+        say(readout, readoutText() + ", added to the input.");
     }
 
     function fractionAt(event) {
@@ -950,7 +954,8 @@
         requests += 1;
         sweepRequest = requests;
         worker.postMessage({kind: "sweep", request: sweepRequest, from: Number(from), to: Number(to),
-                            points: Number(points), scale: sweepScale.value});
+                            points: Number(points), scale: sweepScale.value, shownLines: SHOWN_LINES,
+                            shownCharacters: SHOWN_CHARACTERS});
     }
 
     // A short sweep's text goes into the text area; a long one stays in the

@@ -13,9 +13,11 @@
 //   {kind: "lines", from, count}            lines of the text, for a view of it
 //   {kind: "export", request, id, format}   the whole result of run id: "txt" (the
 //                                           output) or "csv" (with the frequencies)
-//   {kind: "sweep", request, from, to, points, scale}
+//   {kind: "sweep", request, from, to, points, scale, shownLines, shownCharacters}
 //                                           the text of a sweep (scale "log" or
-//                                           "linear"), one frequency a line
+//                                           "linear"), one frequency a line; held
+//                                           here when it has more lines or
+//                                           characters than the page shows
 //   {kind: "gain", request, text}           the gain the program prints for a
 //                                           frequency's text
 //   {kind: "curve", request, from, to}      the curve over from..to kHz
@@ -69,10 +71,6 @@ const VIEW_LINE = 200;
 const CURVE_FROM = 0.01;
 const CURVE_TO = 100;
 const CURVE_POINTS = 400;
-// A sweep's text is shown in the text area up to these sizes, as the page
-// shows a pasted text; beyond them it is held here.
-const SHOWN_LINES = 10000;
-const SHOWN_CHARACTERS = 1 << 18;
 // The frequencies a log axis can draw, with room either side; others (0,
 // and the largest and smallest doubles) are listed, the first OFF_LISTED.
 const DRAWN_FROM = 1e-300;
@@ -324,7 +322,7 @@ function sweepText(from, to, points, scale) {
 
 function sweepOf(message) {
     const made = sweepText(message.from, message.to, message.points, message.scale);
-    if (message.points <= SHOWN_LINES && made.length <= SHOWN_CHARACTERS) {
+    if (message.points <= message.shownLines && made.length <= message.shownCharacters) {
         return {kind: "sweep", request: message.request, text: made};
     }
     current = null;
@@ -341,12 +339,19 @@ function gainOf(frequency) {
     return error === "" && lines.length === LINES + 1 ? lines[LINES - 1] : null;
 }
 
-// The text of each of the first count numbers of a text, as the program reads
-// them: white space (TAB, LF, VT, FF, CR, SPACE) skipped, then a sign, digits
-// with at most one point, and an exponent after a mantissa digit. Only
-// numbers the program has read are asked for, so each one matches.
+// A number as the program reads it, from where the last one ended (a fresh
+// reader for each pass over a text): white space (TAB, LF, VT, FF, CR, SPACE)
+// skipped, then a sign, digits with at most one point, and an exponent after a
+// mantissa digit; the number's text is the first group.
+const NUMBER = /[\t\n\v\f\r ]*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/y;
+function numberReader() {
+    return new RegExp(NUMBER);
+}
+
+// The text of each of the first count numbers of a text. Only numbers the
+// program has read are asked for, so each one matches.
 function frequencyTexts(source, count) {
-    const number = /[\t\n\v\f\r ]*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/y;
+    const number = numberReader();
     const texts = [];
     while (texts.length < count) {
         const match = number.exec(source);
@@ -408,7 +413,7 @@ function roundUp(x) {
 // how many others there are. Also where the last number read ends, for
 // failureOf.
 function extentOf(source, values) {
-    const number = /[\t\n\v\f\r ]*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/y;
+    const number = numberReader(); // as frequencyTexts reads them
     let low = Infinity;
     let high = 0;
     const off = [];
