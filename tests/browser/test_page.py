@@ -193,6 +193,11 @@ class PageCases:
     def wait_done(self, seconds=60):
         self.wait_for(lambda: self.state() == "done", seconds, "the page did not finish")
 
+    def open_page(self, url, what="the page did not get ready"):
+        """Opens url and waits until the page has computed its text."""
+        self.driver.get(url)
+        self.wait_for(lambda: self.state() == "done", 60, what)
+
     def assert_shows(self, text, two_digits=False):
         """#output and #error as the native program prints them for text
         (a short output: a long one is shown only in part)."""
@@ -947,6 +952,13 @@ class Served(PageCases, unittest.TestCase):
     def test_fetches_only_its_own_files(self):
         self.assertTrue(set(self.asked) <= SERVED_FILES, self.asked)
 
+    def open_with_its_worker(self, url):
+        """Opens the served form at url and waits for its service worker."""
+        self.open_page(url)
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.ready.then(() => done(''))")
+
     def test_a_new_build_replaces_the_kept_files(self):
         # The served form copied with its files' times, opened, then "built
         # again": a changed script and a service worker with a new cache. A
@@ -957,13 +969,8 @@ class Served(PageCases, unittest.TestCase):
         server, _ = served_files(folder)
         url = "http://127.0.0.1:%d/index.html" % server.server_port
         try:
-            self.driver.get(url)
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
-            self.driver.execute_async_script(
-                "const done = arguments[arguments.length - 1];"
-                "navigator.serviceWorker.ready.then(() => done(''))")
-            self.driver.get(url)
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.open_with_its_worker(url)
+            self.open_page(url)
             with open(os.path.join(folder, "main.js"), "a", encoding="utf-8") as f:
                 f.write("\nwindow.freqrespBuild = 'second';\n")
             worker = os.path.join(folder, "service-worker.js")
@@ -979,14 +986,12 @@ class Served(PageCases, unittest.TestCase):
             keys = "const done = arguments[arguments.length - 1]; caches.keys().then(done)"
             self.wait_for(lambda: self.driver.execute_async_script(keys) == ["freqresp-0000000000000002"], 20,
                           "the new build's service worker did not take over")
-            self.driver.get(url)
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.open_page(url)
             self.assertEqual(self.driver.execute_script("return window.freqrespBuild"), "second")
         finally:
             server.shutdown()
             server.server_close()
-            self.driver.get(self.page_url_again())
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.open_page(self.page_url_again())
 
     def test_works_offline_once_opened(self):
         # A server of its own, stopped after the first visit, and the
@@ -994,11 +999,7 @@ class Served(PageCases, unittest.TestCase):
         server, _ = served_files()
         url = "http://127.0.0.1:%d/index.html" % server.server_port
         try:
-            self.driver.get(url)
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
-            self.driver.execute_async_script(
-                "const done = arguments[arguments.length - 1];"
-                "navigator.serviceWorker.ready.then(() => done(''))")
+            self.open_with_its_worker(url)
             manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
             self.assertEqual(manifest["errors"], [])
             self.assertIn('"short_name": "freqresp"', manifest["data"])
@@ -1009,15 +1010,13 @@ class Served(PageCases, unittest.TestCase):
             self.driver.execute_cdp_cmd("Network.enable", {})
             self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-            self.driver.get(url)
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready offline")
+            self.open_page(url, "the page did not get ready offline")
             text = self.enter("0.5 1 2")
             self.assert_shows(text)
         finally:
             self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-            self.driver.get(self.page_url_again())
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.open_page(self.page_url_again())
             self.driver.get_log("browser")  # the refused fetches while offline, as expected
 
     def test_served_form_from_disk_says_what_to_open(self):
@@ -1029,8 +1028,7 @@ class Served(PageCases, unittest.TestCase):
             self.assertEqual(self.state(), "failed")
             self.driver.get_log("browser")  # the refused worker, as expected
         finally:
-            self.driver.get(self.page_url_again())
-            self.wait_for(lambda: self.state() == "done", 60, "the page did not get ready")
+            self.open_page(self.page_url_again())
 
     def test_screenshot(self):
         path = os.environ.get("FREQRESP_SCREENSHOT")
