@@ -29,21 +29,17 @@ bool either_byte_order(std::string_view bytes, std::size_t nuls_needed) {
     return utf16_pattern(bytes, 0, nuls_needed) || utf16_pattern(bytes, 1, nuls_needed);
 }
 
-// The input's first bytes in either byte order's pattern. Bytes that already
-// break both patterns are the answer, whatever follows them, so no read waits
-// for more: plain text breaks both within its first two bytes unless one of
-// them is a NUL.
-bool looks_like_utf16(InputBuffer& input) {
-    if (!either_byte_order({input.head, input.head_size}, 0)) {
-        return false;
-    }
-    read_head(input);
+// The input's first bytes, as many as have been read, in either byte
+// order's pattern. The head holds at least the bytes up to the end of the
+// failed text (or all of the first head_capacity): the failure began at
+// offset 0 or 1, and its text has been read to the byte that ends it.
+bool looks_like_utf16(const InputBuffer& input) {
     return either_byte_order({input.head, input.head_size}, 2);
 }
 
 }  // namespace
 
-const char* encoding_hint(const ReadResult& failure, InputBuffer& input) {
+const char* encoding_hint(const ReadResult& failure, const InputBuffer& input) {
     if (failure.status != ReadStatus::not_a_number || failure.offset > 1) {
         return "";
     }

@@ -63,7 +63,13 @@ constexpr std::string_view how_to_type =
 constexpr std::string_view how_to_type = "freqresp: type frequencies in kHz; end with Ctrl+D";
 #endif
 
+// Ends the message with its line feed. add keeps the last byte free for it;
+// a text that filled the message all the same loses its last byte to the
+// line feed: a message is cut, never written past its end.
 MessageText with_line_end(MessageText message) {
+    if (message.size > MessageText::capacity - 1) {
+        message.size = MessageText::capacity - 1;
+    }
     message.bytes[message.size++] = '\n';
     return message;
 }
@@ -98,8 +104,8 @@ bool comma_after_number(const ReadResult& failure) {
 
 }  // namespace
 
-MessageText input_failure_message(const ReadResult& failure, InputBuffer& input, double last_number,
-                                  int error) {
+MessageText input_failure_message(const ReadResult& failure, const InputBuffer& input,
+                                  double last_number, int error) {
     MessageText message{};
     add(message, "freqresp: ");
     if (failure.status == ReadStatus::read_error) {
@@ -160,7 +166,7 @@ MessageText ignored_arguments_message(int argc, const char* const* argv, bool at
     }
     add(message, closing);
     if (at_terminal) {
-        message.bytes[message.size++] = '\n';
+        add(message, "\n");
         add(message, how_to_type);
     }
     return with_line_end(message);

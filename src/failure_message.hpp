@@ -21,11 +21,12 @@ struct MessageText {
 // and followed by ... when cut, and a note on how to fix the input where the
 // failure shows a common slip (a decimal comma, a byte-order mark, UTF-16);
 // for a read error, "freqresp: cannot read input: " and the reason for error
-// (an errno value). input is the reader's state at the failure, which the
-// note on another encoding may read on in (see encoding_hint), and
-// last_number the value of the number read before it (if any).
-MessageText input_failure_message(const ReadResult& failure, InputBuffer& input, double last_number,
-                                  int error);
+// (an errno value). input is the reader's state at the failure, whose first
+// bytes the note on another encoding looks at (see encoding_hint; nothing
+// more is read for it), and last_number the value of the number read before
+// it (if any).
+MessageText input_failure_message(const ReadResult& failure, const InputBuffer& input,
+                                  double last_number, int error);
 
 // "freqresp: cannot write output: " and the reason for error (an errno value).
 MessageText write_failure_message(int error);

@@ -493,18 +493,3 @@ ReadResult read_number(InputBuffer& in) {
     }
     return result;
 }
-
-void read_head(InputBuffer& in) {
-    // While the head is short, fewer than head_capacity bytes have been read
-    // in all, so the buffer holds fewer: the next read fits behind them.
-    while (in.head_size < InputBuffer::head_capacity && !in.at_end && !in.read_failed) {
-        assert(static_cast<std::size_t>(in.offset) + in.end == in.head_size);
-        const long got = read_source(in, in.bytes + in.end, sizeof in.bytes - word_room - in.end);
-        if (got <= 0) {
-            return;
-        }
-        keep_head(in, in.bytes + in.end, static_cast<std::size_t>(got));
-        in.end += static_cast<std::size_t>(got);
-        in.bytes[in.end] = '\0';
-    }
-}

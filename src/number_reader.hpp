@@ -70,10 +70,3 @@ struct ReadResult {
 // Numbers of any length are read in linear time and bounded memory. Reads
 // from the source only when no unread byte is left.
 ReadResult read_number(InputBuffer& input);
-
-// Reads on until the input's first head_capacity bytes are all in the head,
-// or the source ends or fails; nothing when they already are. The bytes read
-// are appended to the buffer, so that read_number meets them in turn. Blocks
-// as the source does: for a decision about the input's start that must not
-// depend on how its first bytes were split between reads.
-void read_head(InputBuffer& input);

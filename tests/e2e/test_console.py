@@ -196,6 +196,10 @@ class Environment(unittest.TestCase):
         big = run(b"1.7976931348623157e308", env={"PRINTF_EXPONENT_DIGITS": "2"}).stdout
         self.assertEqual(big, lines("5.34011e+1237", "5.34011e+1237", "1"))
 
+    # The length of the argument before the last that fills the notice's
+    # list to its end, with seven of 40 bytes before it and "b" after it.
+    LAST_FILLER = 30 if WINDOWS else 40
+
     NOTICE = (b"freqresp: takes no arguments (ignored: %s); reading frequencies in kHz"
               b" from standard input, e.g. freqresp < FILE\n")
 
@@ -212,6 +216,16 @@ class Environment(unittest.TestCase):
                 # at a terminal included (the same list there): seven of ten.
                 (["y" * 41] * 10, b"", b"", 0, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7)
                  + b" ..."),
+                # The last argument needs no room for the mark of a cut list:
+                # it ends the list at the room's very end (the line on typing
+                # is longer on Windows).
+                (["a" * 40] * 7 + ["a" * Environment.LAST_FILLER, "b"], b"", b"", 0,
+                 b" ".join([b'"' + b"a" * 40 + b'"'] * 7
+                           + [b'"' + b"a" * Environment.LAST_FILLER + b'"'])
+                 + b' "b"'),
+                # A DEL is shown as four bytes, and counted so.
+                (["y" * 40] * 7 + ["\x7f" * 40], b"", b"", 0,
+                 b" ".join([b'"' + b"y" * 40 + b'"'] * 7) + b" ..."),
                 # Arguments arrive as UTF-8 everywhere: on Windows the program's
                 # manifest asks for the UTF-8 code page, which Wine honours (Wine
                 # reads the command line in the locale's character set).
@@ -235,7 +249,10 @@ class Environment(unittest.TestCase):
                 # never the line after it.
                 (["\u00e9" * 20, "a" * 36, "\u00e9" * 21, "x.txt"],
                  b'"' + b"\\xC3\\xA9" * 20 + b'" "' + b"a" * 36 + b'" ...'),
-                (["y" * 41] * 10, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7) + b" ...")]:
+                (["y" * 41] * 10, b" ".join([b'"' + b"y" * 40 + b'"...'] * 7) + b" ..."),
+                (["a" * 40] * 8 + ["b"], b" ".join([b'"' + b"a" * 40 + b'"'] * 8) + b' "b"'),
+                (["y" * 40] * 7 + ["\x7f" * 40], b" ".join([b'"' + b"y" * 40 + b'"'] * 7)
+                 + b" ...")]:
             with self.subTest(args=args):
                 # Standard input a terminal holding the line "1" and then the
                 # end of input (Ctrl+D at the start of a line).
@@ -320,7 +337,10 @@ class Console(unittest.TestCase):
     def test_own_console_says_what_to_type_and_waits_for_enter(self):
         for entered, status, message in [
                 (b"abc", 1, b'freqresp: line 2: not a number: "abc"'),
-                (b"1e400", 1, b'freqresp: line 2: out of range: "1e400"')]:
+                (b"1e400", 1, b'freqresp: line 2: out of range: "1e400"'),
+                # A line typed ahead, in the same write as the failed one: it
+                # is dropped, not taken for the Enter that closes the window.
+                (b"abc\rmore", 1, b'freqresp: line 2: not a number: "abc"')]:
             with self.subTest(entered=entered):
                 p, master = self.start(PROGRAM)
                 seen = self.read_until(master, TYPING)
@@ -331,7 +351,9 @@ class Console(unittest.TestCase):
                 shown = self.shown(self.read_until(master, CLOSING, seen))
                 self.assertIn(message + b"\n" + CLOSING + b"\n", shown)
                 self.assertEqual(shown.count(TYPING), 1)
-                self.assertIsNone(p.poll(), "the window closed without waiting for Enter")
+                with self.assertRaises(subprocess.TimeoutExpired,
+                                       msg="the window closed without waiting for Enter"):
+                    p.wait(timeout=1)
                 self.type(master, b"")
                 self.assertEqual(p.wait(timeout=60), status)
                 self.assertEqual(p.stdout.read(), b"", "standard output holds more")
@@ -596,12 +618,17 @@ class Failures(unittest.TestCase):
         (b"\xfe\xfe", b"", b'line 1: not a number: "\\xFE\\xFE"'),
         (b"1\x002", b"1", b'line 1: not a number: "\\x002"'),
         (b"1\x00\n", b"1", b'line 1: not a number: "\\x00"'),
-        # However the first bytes arrive: in one read, the number alone first
-        # (the failed text then starts a read), or the failed text and the
-        # byte that ends it first (the rest of the pattern read after it).
+        # The note is decided on the bytes read by the end of the failed
+        # text: in one read, the whole pattern; the number alone first (the
+        # failed text then starts a read that holds the pattern); the failed
+        # text and the byte that ends it alone first, too few bytes for the
+        # pattern: no note, and no wait for more (see OpenInput). From a
+        # file, every case is one read.
         (b"1\x00\n\x002\x00\n\x00", b"1", b'line 1: not a number: "\\x00"' + UTF16),
         ((b"1\x00", b"2\x00\n\x00"), b"1", b'line 1: not a number: "\\x002\\x00"' + UTF16),
-        ((b"1\x00\n", b"\x002\x00\n\x00"), b"1", b'line 1: not a number: "\\x00"' + UTF16),
+        ((b"1\x00\n", b"\x002\x00\n\x00"), b"1",
+         {"pipe": b'line 1: not a number: "\\x00"',
+          "file": b'line 1: not a number: "\\x00"' + UTF16}),
         ((b"1\x00\n", b""), b"1", b'line 1: not a number: "\\x00"'),
         # A decimal comma, or commas between values, after a number's last
         # digit or point; not after white space.
@@ -637,12 +664,73 @@ class Failures(unittest.TestCase):
                             b"".join(data), source="file")
                     else:
                         r = run(data, source=source)
+                    expected = message[source] if isinstance(message, dict) else message
                     self.assertEqual(r.returncode, 1)
                     self.assertEqual(r.stderr.replace(b"\r\n", b"\n"),
-                                     b"freqresp: " + message + b"\n")
+                                     b"freqresp: " + expected + b"\n")
                     # All the output before the failure, byte for byte.
                     self.assertEqual(r.stdout, run(good).stdout if good else b"")
                     self.assertEqual(r.stdout.count(NEWLINE), 3 * len(good.split()))
+
+
+class OpenInput(unittest.TestCase):
+    """A failure is reported as soon as its text is known: a writer that keeps
+    its end of the pipe (or the terminal) open gets the answers, the message
+    and the exit at once, and the program never waits for more input."""
+
+    CASES = [
+        # pieces, written one after another with a pause between; numbers
+        # answered before the failure; message
+        ([b"1\x00\n"], b"1", b'line 1: not a number: "\\x00"'),
+        ([b"1\x00\n\x00"], b"1", b'line 1: not a number: "\\x00"' + UTF16),
+        ([b"\x00", b"1\n"], b"", b'line 1: not a number: "\\x001"'),
+        ([b"1\n", b"2,", b" 3\n"], b"1 2", None),
+    ]
+
+    def finish(self, p, good, message, keep_open):
+        try:
+            status = p.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+            self.fail("the program waits for more input after a complete failed text")
+        finally:
+            keep_open()
+        out, errors = p.stdout.read(), p.stderr.read()
+        self.assertEqual(status, 1)
+        self.assertEqual(out, run(good).stdout if good else b"")
+        if message is not None:
+            self.assertEqual(errors.replace(b"\r\n", b"\n"), b"freqresp: " + message + b"\n")
+
+    def test_pipe_kept_open(self):
+        for pieces, good, message in self.CASES:
+            with self.subTest(pieces=pieces):
+                p = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+                for piece in pieces:
+                    time.sleep(0.2)  # each piece in a read of its own
+                    p.stdin.write(piece)
+                    p.stdin.flush()
+                self.finish(p, good, message, p.stdin.close)
+                p.stdout.close()
+                p.stderr.close()
+
+    @unittest.skipIf(not hasattr(os, "openpty"), "needs a pseudo-terminal")
+    @unittest.skipIf(WINDOWS, "under Wine a pseudo-terminal becomes Wine's own console")
+    def test_terminal_kept_open(self):
+        # "1", Ctrl+@ (a NUL) and Enter typed: the line is the failed text's
+        # end, and nothing more is typed.
+        master, slave = os.openpty()
+        try:
+            os.write(master, b"1\x00\n")
+            p = subprocess.Popen(PROGRAM, stdin=slave, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            self.finish(p, b"1", b'line 1: not a number: "\\x00"', lambda: None)
+            p.stdout.close()
+            p.stderr.close()
+        finally:
+            os.close(slave)
+            os.close(master)
 
 
 class Faults(unittest.TestCase):
