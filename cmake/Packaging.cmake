@@ -11,7 +11,7 @@ set(FREQRESP_MAINTAINER "The freqresp developers <freqresp@example.org>"
 
 install(TARGETS freqresp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The single-file page, made by the WebAssembly build (the wasi preset): in
+# The single-file page, made by the WebAssembly build (the page preset): in
 # share/freqresp on Linux, beside the program's folder in the Windows zip.
 # Whether it is there is asked when installing and packaging, not here, as
 # this build is often configured before the page is made. An installation
@@ -19,14 +19,14 @@ install(TARGETS freqresp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # is not made (cmake/CPackProjectConfig.cmake), unless FREQRESP_PACKAGE_PAGE
 # is OFF, which leaves it out of the installation and the packages.
 set(FREQRESP_PAGE "" CACHE FILEPATH
-    "The single-file page to install (empty: build/wasi/freqresp.html, as the wasi preset makes it)")
+    "The single-file page to install (empty: build/page/freqresp.html, as the page preset makes it)")
 option(FREQRESP_PACKAGE_PAGE
        "Install the single-file page, and make no package without it (OFF: leave it out)" ON)
 set(FREQRESP_PAGE_FILE "${FREQRESP_PAGE}")
 if(FREQRESP_PAGE_FILE STREQUAL "")
-    set(FREQRESP_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/wasi/freqresp.html)
+    set(FREQRESP_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/page/freqresp.html)
 endif()
-set(page_command "cmake --preset wasi && cmake --build --preset wasi")
+set(page_command "cmake --workflow --preset page")
 if(FREQRESP_PACKAGE_PAGE)
     if(EXISTS "${FREQRESP_PAGE_FILE}")
         message(STATUS "The packages carry the page ${FREQRESP_PAGE_FILE}")

@@ -49,7 +49,7 @@ if PACKAGE_PAGE and os.path.isfile(PAGE_FILE):
         PAGE = f.read()
 PAGE_PATH = "freqresp.html" if platform == "windows" else "share/freqresp/freqresp.html"
 LINTIAN_PATH = "share/lintian/overrides/freqresp"
-PAGE_COMMAND = "cmake --preset wasi && cmake --build --preset wasi"
+PAGE_COMMAND = "cmake --workflow --preset page"
 
 
 def check(condition, message):

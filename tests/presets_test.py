@@ -2,9 +2,11 @@
 """The presets, as CMake reads CMakePresets.json, against what runs them and
 what a new platform needs besides:
 
-- every configure preset has a build preset of its name, and a test preset
-  of its name unless it turns the tests off; each of those names its own
-  configure preset;
+- every configure preset says whether it builds the tests (BUILD_TESTING),
+  has a build preset of its name, a test preset of its name unless it turns
+  the tests off, and a workflow preset of its name that configures, builds
+  and (with the tests) tests it; each of those names its own configure
+  preset;
 - scripts/test-all --list builds or tests every configure and test preset,
   names no preset that CMake does not list, and its steps are the ones its
   header lists, in that order;
@@ -44,17 +46,37 @@ def preset_variables(name):
 
 
 configure, build, test = listed("configure"), listed("build"), listed("test")
+workflow = listed("workflow")
 variables = {name: preset_variables(name) for name in configure}
 if not configure:
     failures.append("cmake --list-presets gives no configure presets")
+with open(os.path.join(source, "CMakePresets.json"), encoding="utf-8") as f:
+    preset_file = json.load(f)
+workflows = {p["name"]: p for p in preset_file.get("workflowPresets", [])}
 
-# Each configure preset can be built and, with its tests, tested by name.
+# Each configure preset can be built and, with its tests, tested by name, by
+# hand or as one workflow; whether it has the tests is the preset's to say.
 for name in configure:
+    if "BUILD_TESTING" not in variables[name]:
+        failures.append("configure preset %r does not set BUILD_TESTING" % name)
+    testing = variables[name].get("BUILD_TESTING", "ON").upper() not in ("OFF", "0", "FALSE")
     if name not in build:
         failures.append("configure preset %r has no build preset" % name)
-    testing = variables[name].get("BUILD_TESTING", "ON").upper() not in ("OFF", "0", "FALSE")
     if testing and name not in test:
         failures.append("configure preset %r has no test preset" % name)
+    if not testing and name in test:
+        failures.append("configure preset %r turns the tests off, yet has a test preset" % name)
+    if name not in workflow:
+        failures.append("configure preset %r has no workflow preset" % name)
+        continue
+    steps = [(step["type"], step["name"]) for step in workflows[name]["steps"]]
+    wanted = [("configure", name), ("build", name)] + ([("test", name)] if testing else [])
+    if steps[:len(wanted)] != wanted or any(kind != "package" for kind, _ in steps[len(wanted):]):
+        failures.append("workflow preset %r runs %s, not %s (then any package step)"
+                        % (name, steps, wanted))
+for name in workflow:
+    if name not in configure:
+        failures.append("workflow preset %r has no configure preset of its name" % name)
 for kind, names in (("build", build), ("test", test)):
     for name in names:
         if name not in configure:
@@ -62,8 +84,6 @@ for kind, names in (("build", build), ("test", test)):
 
 # A build or test preset that names another's configure preset builds or
 # tests that one instead: follow the inherited field as CMake does.
-with open(os.path.join(source, "CMakePresets.json"), encoding="utf-8") as f:
-    preset_file = json.load(f)
 for kind, key in (("build", "buildPresets"), ("test", "testPresets")):
     presets = {p["name"]: p for p in preset_file.get(key, [])}
 
@@ -139,6 +159,7 @@ for name in configure:
 
 for failure in failures:
     print("FAIL:", failure)
-print("%d configure, %d build, %d test presets; %d steps of scripts/test-all; %d faults"
-      % (len(configure), len(build), len(test), len(steps), len(failures)))
+print("%d configure, %d build, %d test, %d workflow presets; %d steps of scripts/test-all; "
+      "%d faults" % (len(configure), len(build), len(test), len(workflow), len(steps),
+                     len(failures)))
 sys.exit(1 if failures else 0)
