@@ -203,6 +203,12 @@ License: Expat
         endif()")
 endif()
 
+# The command that runs this build's program here (qemu-user with the
+# target's libraries for a cross build; empty where it runs natively), for
+# the release's check of each package's program.
+string(JOIN " " freqresp_run_command ${CMAKE_CROSSCOMPILING_EMULATOR})
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/run_command.txt CONTENT "${freqresp_run_command}\n")
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The freqresp developers")
 set(CPACK_PACKAGE_CONTACT "${FREQRESP_MAINTAINER}")

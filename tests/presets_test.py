@@ -7,9 +7,11 @@ what a new platform needs besides:
   the tests off, and a workflow preset of its name that configures, builds
   and (with the tests) tests it; each of those names its own configure
   preset;
-- scripts/test-all --list builds or tests every configure and test preset,
-  names no preset that CMake does not list, and its steps are the ones its
-  header lists, in that order;
+- scripts/test-all --list builds or tests every configure and test preset
+  but the release's (dist-*), names no preset that CMake does not list, and
+  its steps are the ones its header lists, in that order; scripts/release
+  builds every dist-* preset: the package presets (each a Debian package,
+  made by its workflow) and those it names;
 - each Linux cross build's toolchain file names the Debian architecture of
   its package, and scripts/install-test-deps installs its compiler;
 - every preset with a toolchain file is a row of the README's platforms.
@@ -109,9 +111,29 @@ for line in run("bash", "scripts/test-all", "--list").splitlines():
     title, _, names = line.partition("\t")
     steps.append((title, names.split()))
 run_by_steps = {name for _, names in steps for name in names}
+package = listed("package")
+with open(os.path.join(source, "scripts", "release"), encoding="utf-8") as f:
+    release_script = f.read()
 for name in sorted(set(configure) | set(test)):
+    if name.startswith("dist-"):
+        if name in run_by_steps:
+            failures.append("scripts/test-all runs the release's preset %r" % name)
+        if name not in package and not re.search(r"\b%s\b" % re.escape(name), release_script):
+            failures.append("scripts/release does not build preset %r" % name)
+        continue
     if name not in run_by_steps:
         failures.append("scripts/test-all does not run preset %r" % name)
+dist_packages = [name for name in package if name.startswith("dist-")]
+if not dist_packages:
+    failures.append("cmake --list-presets=package lists no dist-* presets for scripts/release")
+for name in package:
+    if name not in configure:
+        failures.append("package preset %r has no configure preset of its name" % name)
+    elif name.startswith("dist-") and ("package", name) not in [
+            (step["type"], step["name"]) for step in workflows.get(name, {}).get("steps", [])]:
+        failures.append("workflow preset %r does not make its package" % name)
+if re.search(r"\bsed\b", release_script):
+    failures.append("scripts/release uses sed")
 for title, names in steps:
     for name in names:
         if name not in configure:
@@ -142,7 +164,7 @@ platforms = readme[readme.index("## Platforms"):]
 platforms = platforms[:platforms.find("\n## ")] if "\n## " in platforms else platforms
 for name in configure:
     toolchain = variables[name].get("CMAKE_TOOLCHAIN_FILE")
-    if not toolchain:
+    if not toolchain or name.startswith("dist-"):
         continue
     if not re.search(r"^\|.*`%s`.*\|$" % re.escape(name), platforms, re.M):
         failures.append("README.md's platforms have no row for preset %r" % name)
