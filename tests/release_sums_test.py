@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The release's lists of files are in the C locale's order whatever the
 caller's: scripts/release --sums (the SHA256SUMS the release writes) and
-scripts/reproducible-archive (the zip's and the tar.gz's entries), run in a
+scripts/reproducible-archive (the zip's and the tar.gz's entries, and no
+archive of a folder that is not there), run in a
 locale whose collation orders the release's file names otherwise
 (en_US.UTF-8, made with localedef into a scratch folder given as LOCPATH
 where it is not installed). Skipped (77) where no such locale can be had.
@@ -95,6 +96,14 @@ with tempfile.TemporaryDirectory() as scratch:
         for what, listed in (("top", top), ("sub", inner)):
             if listed != sorted(listed, key=lambda n: n.encode()):
                 failures.append("%s lists its %s folder as %s" % (archive, what, listed))
+
+    # A folder that is not there is refused, not packed as an empty archive.
+    path = os.path.join(scratch, "missing.tar.gz")
+    r = subprocess.run([os.path.join(source, "scripts", "reproducible-archive"),
+                        os.path.join(scratch, "missing"), path],
+                       env=dict(env, SOURCE_DATE_EPOCH="1700000000"), capture_output=True)
+    if r.returncode == 0 or os.path.exists(path):
+        failures.append("reproducible-archive packed a folder that is not there")
 
 for failure in failures:
     print("FAIL:", failure)
