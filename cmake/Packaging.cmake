@@ -6,12 +6,26 @@
 # made from NEWS, both as a Debian package has them.
 include(GNUInstallDirs)
 
-set(FREQRESP_MAINTAINER "The freqresp developers <freqresp@example.org>"
+# The packages' maintainer: the cache's, else the environment's
+# FREQRESP_MAINTAINER when this build is first configured, else the project's.
+set(freqresp_maintainer "The freqresp developers <freqresp@example.org>")
+if(DEFINED ENV{FREQRESP_MAINTAINER} AND NOT "$ENV{FREQRESP_MAINTAINER}" STREQUAL "")
+    set(freqresp_maintainer "$ENV{FREQRESP_MAINTAINER}")
+endif()
+set(FREQRESP_MAINTAINER "${freqresp_maintainer}"
     CACHE STRING "Who maintains the packages, as \"Name <address>\"")
+
+# The manual page names the version it documents: the project's.
+file(STRINGS ${PROJECT_SOURCE_DIR}/docs/freqresp.1 manual_title REGEX "^\\.TH ")
+if(NOT manual_title MATCHES "\"${PROJECT_NAME} ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "docs/freqresp.1: its title line (${manual_title}) does not name "
+                        "\"${PROJECT_NAME} ${PROJECT_VERSION}\", the project's version")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/freqresp.1)
 
 install(TARGETS freqresp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The single-file page, made by the WebAssembly build (the wasi preset): in
+# The single-file page, made by the WebAssembly build (the page preset): in
 # share/freqresp on Linux, beside the program's folder in the Windows zip.
 # Whether it is there is asked when installing and packaging, not here, as
 # this build is often configured before the page is made. An installation
@@ -19,14 +33,14 @@ install(TARGETS freqresp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # is not made (cmake/CPackProjectConfig.cmake), unless FREQRESP_PACKAGE_PAGE
 # is OFF, which leaves it out of the installation and the packages.
 set(FREQRESP_PAGE "" CACHE FILEPATH
-    "The single-file page to install (empty: build/wasi/freqresp.html, as the wasi preset makes it)")
+    "The single-file page to install (empty: build/page/freqresp.html, as the page preset makes it)")
 option(FREQRESP_PACKAGE_PAGE
        "Install the single-file page, and make no package without it (OFF: leave it out)" ON)
 set(FREQRESP_PAGE_FILE "${FREQRESP_PAGE}")
 if(FREQRESP_PAGE_FILE STREQUAL "")
-    set(FREQRESP_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/wasi/freqresp.html)
+    set(FREQRESP_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/page/freqresp.html)
 endif()
-set(page_command "cmake --preset wasi && cmake --build --preset wasi")
+set(page_command "cmake --workflow --preset page")
 if(FREQRESP_PACKAGE_PAGE)
     if(EXISTS "${FREQRESP_PAGE_FILE}")
         message(STATUS "The packages carry the page ${FREQRESP_PAGE_FILE}")
@@ -81,10 +95,18 @@ if(WIN32)
     # installation holds it: one README for each case, the one to install
     # chosen as the page is (where it is made, when installing).
     set(windows_docs ${CMAKE_CURRENT_BINARY_DIR}/windows)
+    # configure_file writes them with CR LF (NEWLINE_STYLE); @ONLY must then
+    # find nothing to replace in them.
+    function(freqresp_copy_crlf source target)
+        file(READ ${source} text)
+        if(text MATCHES "@[A-Za-z0-9_]+@")
+            message(FATAL_ERROR "${source} holds an @NAME@ that configure_file would replace")
+        endif()
+        configure_file(${source} ${target} @ONLY NEWLINE_STYLE CRLF)
+    endfunction()
     function(freqresp_write_crlf path text)
-        string(REPLACE "\r\n" "\n" text "${text}")
-        string(REPLACE "\n" "\r\n" text "${text}")
-        file(WRITE ${path} "${text}")
+        file(WRITE ${path}.lf "${text}")
+        freqresp_copy_crlf(${path}.lf ${path})
     endfunction()
     file(READ ${PROJECT_SOURCE_DIR}/docs/README-windows.txt readme_template)
     set(readme_page_entry "")
@@ -100,10 +122,8 @@ if(WIN32)
     string(CONFIGURE "${readme_template}" text @ONLY)
     freqresp_write_crlf(${windows_docs}/with-page/README.txt "${text}")
     foreach(source LICENSE NEWS examples/sweep.txt examples/sweep.out)
-        file(READ ${PROJECT_SOURCE_DIR}/${source} text)
         string(REGEX REPLACE "^(LICENSE|NEWS)$" "\\1.txt" name ${source})
-        freqresp_write_crlf(${windows_docs}/${name} "${text}")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+        freqresp_copy_crlf(${PROJECT_SOURCE_DIR}/${source} ${windows_docs}/${name})
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                  ${PROJECT_SOURCE_DIR}/docs/README-windows.txt)
@@ -182,6 +202,12 @@ License: Expat
                 COMMAND_ERROR_IS_FATAL ANY)
         endif()")
 endif()
+
+# The command that runs this build's program here (qemu-user with the
+# target's libraries for a cross build; empty where it runs natively), for
+# the release's check of each package's program.
+string(JOIN " " freqresp_run_command ${CMAKE_CROSSCOMPILING_EMULATOR})
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/run_command.txt CONTENT "${freqresp_run_command}\n")
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The freqresp developers")

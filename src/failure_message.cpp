@@ -102,6 +102,22 @@ bool comma_after_number(const ReadResult& failure) {
            failure.text.bytes[0] == ',' && ((c >= '0' && c <= '9') || c == '.');
 }
 
+// Of those, a comma that separates: the failed text is the comma alone (white
+// space or the end of the input after it) or goes on with another comma, as
+// in "1, 2", "1,,2" and a line's last "1,". A comma before anything else (a
+// digit above all, as in "1,5") is taken for a decimal comma.
+bool comma_between_values(const ReadResult& failure) {
+    return comma_after_number(failure) && (failure.text.size == 1 || failure.text.bytes[1] == ',');
+}
+
+// The note for a comma between values: what separates them, and how to feed
+// a file of comma-separated values.
+void add_separator_note(MessageText& message) {
+    add(message,
+        " (values are separated by white space, not commas: from a CSV file, give only "
+        "its column of frequencies)");
+}
+
 }  // namespace
 
 MessageText input_failure_message(const ReadResult& failure, const InputBuffer& input,
@@ -119,7 +135,9 @@ MessageText input_failure_message(const ReadResult& failure, const InputBuffer& 
         failure.status == ReadStatus::out_of_range ? ": out of range: \"" : ": not a number: \"");
     add_shown(message, {failure.text.bytes, failure.text.size});
     add(message, failure.text.cut ? "\"..." : "\"");
-    if (comma_after_number(failure)) {
+    if (comma_between_values(failure)) {
+        add_separator_note(message);
+    } else if (comma_after_number(failure)) {
         add(message, " (the decimal mark is '.': the text before the ',' was read as the number ");
         add_shortest(message, last_number);
         add(message, ")");

@@ -22,7 +22,7 @@ import tempfile
 import zipfile
 
 source, platform, cmake_arguments = sys.argv[1], sys.argv[2], sys.argv[3:]
-PAGE_COMMAND = "cmake --preset wasi && cmake --build --preset wasi"
+PAGE_COMMAND = "cmake --workflow --preset page"
 OPT_OUT = "-DFREQRESP_PACKAGE_PAGE=OFF"
 if platform == "windows":
     PAGE_PATH, OVERRIDE_PATH = "freqresp.html", None
@@ -36,7 +36,7 @@ FIRST, SECOND, THIRD = (b"<!DOCTYPE html><title>page %d</title>\n" % n for n in 
 # again with (None: not configured again), the pages on disk from then on
 # (None: no page there), and what the package must hold: a page's bytes,
 # NO_PAGE, or REFUSED (cpack stops; the installation goes without a page).
-# "default" is build/wasi/freqresp.html of the sources, "named" a page that
+# "default" is build/page/freqresp.html of the sources, "named" a page that
 # FREQRESP_PAGE names.
 STEPS = [
     ("configured before the page is made", "a", [], {"default": None}, REFUSED),
@@ -146,7 +146,7 @@ def check_holds(root, expected, what):
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         sources = make_scratch_sources(scratch)
-        paths = {"default": os.path.join(sources, "build", "wasi", "freqresp.html"),
+        paths = {"default": os.path.join(sources, "build", "page", "freqresp.html"),
                  "named": os.path.join(scratch, "elsewhere", "the-page.html")}
         taken = {}  # the page each build folder takes: "default" or "named"
         for number, (what, folder, arguments, pages, expected) in enumerate(STEPS, 1):

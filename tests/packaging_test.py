@@ -2,7 +2,9 @@
 """Installs the build into a scratch prefix and builds its package, then checks
 what they hold: the program ready to run, the licence, and on Linux the gzipped
 manual page, the copyright file and the changelog, the program stripped of
-.comment and .note and linked with relro and immediate binding.
+.comment and .note and linked with relro and immediate binding; and on Linux
+that README.md's commands that uninstall it from /usr/local leave nothing
+of it there.
 
   packaging_test.py SOURCE_DIR BUILD_DIR windows|linux ARCHITECTURE
 
@@ -49,7 +51,7 @@ if PACKAGE_PAGE and os.path.isfile(PAGE_FILE):
         PAGE = f.read()
 PAGE_PATH = "freqresp.html" if platform == "windows" else "share/freqresp/freqresp.html"
 LINTIAN_PATH = "share/lintian/overrides/freqresp"
-PAGE_COMMAND = "cmake --preset wasi && cmake --build --preset wasi"
+PAGE_COMMAND = "cmake --workflow --preset page"
 
 
 def check(condition, message):
@@ -208,6 +210,25 @@ def check_refused(tmp):
     check(made == [], "cpack refused, yet made %s" % made)
 
 
+def check_uninstalled(prefix):
+    """The README's commands that uninstall an installation in /usr/local,
+    run on this one: they leave no file, and no folder but those that hold
+    every program's files there."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        text = f.read().replace("\\\n", " ")
+    commands = [line.split(" #", 1)[0].replace("sudo ", "", 1).replace("/usr/local", prefix)
+                for line in text.splitlines()
+                if re.match(r"sudo (rm|rmdir) .*/usr/local/", line)]
+    check(commands, "README.md gives no commands that uninstall from /usr/local")
+    for command in commands:
+        r = subprocess.run(["bash", "-c", command], capture_output=True, text=True)
+        check(r.returncode == 0, "%s: status %d, %s" % (command, r.returncode, r.stderr))
+    left = [os.path.relpath(os.path.join(folder, name), prefix)
+            for folder, folders, files in os.walk(prefix) for name in folders + files]
+    shared = {"bin", "share", "share/doc", "share/man", "share/man/man1"}
+    check(set(left) <= shared, "README.md's uninstall leaves %s" % sorted(set(left) - shared))
+
+
 def run(program, data):
     return subprocess.run(EMULATOR + [program], input=data, capture_output=True).stdout
 
@@ -230,6 +251,8 @@ with tempfile.TemporaryDirectory() as tmp:
         check_copyright(os.path.join(docs, "copyright"))
         check(os.path.isfile(os.path.join(docs, "changelog.gz")), "no share/doc/freqresp/changelog.gz")
     check_page(prefix)
+    if platform != "windows":
+        check_uninstalled(prefix)
 
     packages = os.path.join(tmp, "packages")
     options = []

@@ -11,7 +11,9 @@
   giving sweep.out with CR LF line ends under Wine;
 - the static tar.gz: one folder named as it, the program (static: no
   program interpreter, no shared library) giving sweep.out, the manual page,
-  the licence, NEWS and the page, each as the sources have them;
+  the licence, NEWS, its README and the page, each as the sources have them;
+- with FREQRESP_MAINTAINER set, every package's Maintainer and its copyright
+  file's Upstream-Contact are that;
 - no file in any of them holds the folder of the sources or of the builds,
   the home folder or this machine's name.
 
@@ -114,6 +116,15 @@ for name, architecture, run in debs:
         subprocess.run(["dpkg-deb", "-x", deb, tmp], check=True)
         subprocess.run(["dpkg-deb", "-e", deb, os.path.join(tmp, "DEBIAN")], check=True)
         check_build_details(name, tmp)
+        maintainer = os.environ.get("FREQRESP_MAINTAINER")
+        if maintainer:
+            written = package_fields.field(deb, "Maintainer")
+            with open(os.path.join(tmp, "usr", "share", "doc", "freqresp", "copyright"),
+                      encoding="utf-8") as f:
+                contact = re.search(r"^Upstream-Contact: (.*)$", f.read(), re.M)
+            if written != maintainer or not contact or contact.group(1) != maintainer:
+                faults.append("%s: Maintainer %r and Upstream-Contact %r, not FREQRESP_MAINTAINER %r"
+                              % (name, written, contact and contact.group(1), maintainer))
         if runs_the_sweep(name, shlex.split(run) + [os.path.join(tmp, "usr", "bin", "freqresp")]):
             print("%s: %s, %s, lintian clean, sweep.out%s" % (
                 name, architecture, package_fields.field(deb, "Depends"),
@@ -140,7 +151,8 @@ with tempfile.TemporaryDirectory() as tmp:
     with tarfile.open(os.path.join(dist, "%s.tar.gz" % STATIC)) as tar:
         members = sorted(tar.getnames())
         wanted = sorted([STATIC] + ["%s/%s" % (STATIC, n) for n in
-                                    ("freqresp", "freqresp.1", "LICENSE", "NEWS", "freqresp.html")])
+                                    ("freqresp", "freqresp.1", "LICENSE", "NEWS", "README",
+                                     "freqresp.html")])
         if members != wanted:
             faults.append("the tar.gz holds %s, not %s" % (members, wanted))
         tar.extractall(tmp)
@@ -148,7 +160,8 @@ with tempfile.TemporaryDirectory() as tmp:
     check_build_details("the tar.gz", folder)
     for member, expected in (("freqresp.1", os.path.join(source, "docs", "freqresp.1")),
                              ("LICENSE", os.path.join(source, "LICENSE")),
-                             ("NEWS", os.path.join(source, "NEWS"))):
+                             ("NEWS", os.path.join(source, "NEWS")),
+                             ("README", os.path.join(source, "docs", "README-static.txt"))):
         path = os.path.join(folder, member)
         if os.path.isfile(path) and read(path) != read(expected):
             faults.append("the tar.gz's %s is not the sources'" % member)

@@ -47,13 +47,20 @@ def run(command, **options):
 def source_files():
     """The files of the sources (git's, where they are a work tree), but the
     tests and benchmarks, which a build without tests does not read."""
-    r = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others",
-                        "--exclude-standard"], capture_output=True)
-    if r.returncode == 0:
+    try:
+        r = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others",
+                            "--exclude-standard"], capture_output=True)
+    except OSError:  # no git on this machine
+        r = None
+    if r is not None and r.returncode == 0:
         names = [n for n in r.stdout.decode().split("\0") if n]
     else:
-        names = [os.path.relpath(os.path.join(d, f), source) for d, dirs, files in os.walk(source)
-                 for f in files if not os.path.relpath(d, source).startswith(("build", "dist", "."))]
+        names = []
+        for folder, subfolders, files in os.walk(source):
+            if os.path.samefile(folder, source):
+                subfolders[:] = [d for d in subfolders if d not in ("build", "dist", ".git")]
+                files = [f for f in files if f != ".git"]  # a worktree's pointer
+            names += [os.path.relpath(os.path.join(folder, f), source) for f in files]
     return [n for n in names if not n.startswith(("tests/", "bench/", "build/", "dist/"))
             and os.path.isfile(os.path.join(source, n))]
 

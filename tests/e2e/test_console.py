@@ -570,6 +570,10 @@ def comma(number):
             + number + b")")
 
 
+SEPARATOR = (b" (values are separated by white space, not commas: from a CSV file, give only "
+             b"its column of frequencies)")
+
+
 class Failures(unittest.TestCase):
     CASES = [
         # input, the numbers read before the failure, message
@@ -638,8 +642,24 @@ class Failures(unittest.TestCase):
         (b"2.,5", b"2", b'line 1: not a number: ",5"' + comma(b"2")),
         (b"1e3,5", b"1000", b'line 1: not a number: ",5"' + comma(b"1000")),
         (b"0.1,2,3", b"0.1", b'line 1: not a number: ",2,3"' + comma(b"0.1")),
-        (b"1 2 3,", b"1 2 3", b'line 1: not a number: ","' + comma(b"3")),
         (b"7 ,5", b"7", b'line 1: not a number: ",5"'),
+        (b"1,-5", b"1", b'line 1: not a number: ",-5"' + comma(b"1")),
+        # A comma between values: the comma alone (white space or the end
+        # after it) or another comma after it; after white space, no note.
+        (b"1, 2", b"1", b'line 1: not a number: ","' + SEPARATOR),
+        (b"1,\t2\n", b"1", b'line 1: not a number: ","' + SEPARATOR),
+        (b"1 2 3,", b"1 2 3", b'line 1: not a number: ","' + SEPARATOR),
+        (b"2.5,\n", b"2.5", b'line 1: not a number: ","' + SEPARATOR),
+        (b"1,,2", b"1", b'line 1: not a number: ",,2"' + SEPARATOR),
+        (b"1\n2\n3.,,", b"1 2 3", b'line 3: not a number: ",,"' + SEPARATOR),
+        (b"1" + b"," * 50, b"1", b'line 1: not a number: "' + b"," * 40 + b'"...' + SEPARATOR),
+        (b"0,5, 2", b"0", b'line 1: not a number: ",5,"' + comma(b"0")),
+        (b"1 , 2", b"1", b'line 1: not a number: ","'),
+        (b",", b"", b'line 1: not a number: ","'),
+        (b" " * 16375 + b"1, 2", b"1", b'line 1: not a number: ","' + SEPARATOR),
+        (b" " * 16374 + b"1,,\n", b"1", b'line 1: not a number: ",,"' + SEPARATOR),
+        ((b"1,", b" 2\n"), b"1", b'line 1: not a number: ","' + SEPARATOR),
+        ((b"1,", b",2\n"), b"1", b'line 1: not a number: ",,2"' + SEPARATOR),
         # Read from a file, a read holds 16,376 bytes: the comma as the first
         # byte of a read, the number's last digit the last byte of the read
         # before; the comma the last byte of a read; the failed text running

@@ -291,6 +291,8 @@ const failuresTable = [
     ['a long number across reads', Buffer.from(`1${'0'.repeat(100000)}`)],
     ['a decimal comma', Buffer.from('1,5')],
     ['a comma after the last number', Buffer.from('1 2 3,')],
+    ['a comma and a space between values', Buffer.from('1, 2\n')],
+    ['two commas between values', Buffer.from('1,,2')],
     ['a NUL byte', Buffer.from('7 \x00 8', 'latin1')],
     ['control bytes', Buffer.from('\xff\x1b[2J', 'latin1')],
     ['a word after 5000 lines', Buffer.from(`${'0.5\r\n'.repeat(5000)}abc`)],
