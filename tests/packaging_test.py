@@ -218,7 +218,7 @@ def check_uninstalled(prefix):
         text = f.read().replace("\\\n", " ")
     commands = [line.split(" #", 1)[0].replace("sudo ", "", 1).replace("/usr/local", prefix)
                 for line in text.splitlines()
-                if re.match(r"sudo (rm|rmdir) .*/usr/local/", line)]
+                if re.match(r"sudo (rm|rmdir|find) .*/usr/local/", line)]
     check(commands, "README.md gives no commands that uninstall from /usr/local")
     for command in commands:
         r = subprocess.run(["bash", "-c", command], capture_output=True, text=True)
