@@ -26,8 +26,7 @@ inline SixDigits round_six_digits(ExtendedBits bits);
 // The common path of round_six_digits on its own, for a caller with a short
 // path of its own: the same result wherever one product at the first scale
 // tried settles the rounding (all but a few values in a hundred), and digits
-// 0 elsewhere. Only for a normal value: biased exponent 1 to 0x7FFE and the
-// integer bit set.
+// 0 elsewhere. Only for a normal value (extended_format::is_normal).
 inline SixDigits round_six_digits_quick(ExtendedBits bits);
 
 // The same result by exact big-integer arithmetic alone; slow, for checking.
@@ -54,15 +53,16 @@ struct Binary {
     int exponent;
 };
 
-// A normal value: the integer bit set, biased exponent 1 to 0x7FFE.
+// A normal value (extended_format::is_normal).
 inline Binary decompose_normal(ExtendedBits bits) {
-    return {bits.significand, bits.biased_exponent - 16383 - 63};
+    using namespace extended_format;
+    return {bits.significand, bits.biased_exponent - bias - (significand_bits - 1)};
 }
 
 inline Binary decompose(ExtendedBits bits) {
-    if (bits.biased_exponent == 0) [[unlikely]] {  // subnormal: significand * 2^(1 - 16383 - 63)
+    if (bits.biased_exponent == 0) [[unlikely]] {  // subnormal: significand * 2^quantum_exponent
         const int shift = std::countl_zero(bits.significand);
-        return {bits.significand << shift, -16445 - shift};
+        return {bits.significand << shift, extended_format::quantum_exponent - shift};
     }
     return decompose_normal(bits);
 }

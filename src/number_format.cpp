@@ -185,15 +185,14 @@ char* put_text(char* p, std::string_view text) {
 // invalid (a nonzero exponent without the integer bit), and subnormals.
 // Writes the text from p on and returns its end.
 char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
-    const bool integer_bit = (bits.significand >> 63) != 0;
-    if ((bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) ||
-        (bits.biased_exponent != 0 && !integer_bit)) {
+    const bool integer_bit = (bits.significand & extended_format::integer_bit) != 0;
+    if (extended_format::is_nan(bits) || (bits.biased_exponent != 0 && !integer_bit)) {
         return put_text(p, "nan");
     }
     if (bits.negative) {
         *p++ = '-';
     }
-    if (bits.biased_exponent == 0x7FFF) {
+    if (extended_format::is_special(bits)) {
         return put_text(p, "inf");
     }
     if (bits.significand == 0) {
@@ -207,7 +206,8 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
 // exponent_digits_from_setting.
 [[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
     char* p = out.bytes;
-    if (bits.biased_exponent == 0x7FFF || (bits.significand >> 63) == 0) {
+    if (extended_format::is_special(bits) ||
+        (bits.significand & extended_format::integer_bit) == 0) {
         p = put_rare(p, bits, min_exponent_digits);
     } else {
         *p = '-';
@@ -217,15 +217,13 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     out.size = static_cast<std::size_t>(p - out.bytes);
 }
 
-// The common path, into out: a normal value (the integer bit set, the biased
-// exponent neither 0 nor 0x7FFF) whose digits one product settles, with a
-// decimal exponent of at most two digits; false, with nothing written, for
-// every other value. It makes no call, so that it needs no stack frame.
+// The common path, into out: a normal value (extended_format::is_normal) whose
+// digits one product settles, with a decimal exponent of at most two digits;
+// false, with nothing written, for every other value. It makes no call, so that it needs no stack
+// frame.
 [[gnu::always_inline]] inline bool format_common(NumberText& out, ExtendedBits bits,
                                                  int min_exponent_digits) {
-    const bool normal =
-        static_cast<unsigned>(bits.biased_exponent) - 1 < 0x7FFE && (bits.significand >> 63) != 0;
-    if (!normal) [[unlikely]] {
+    if (!extended_format::is_normal(bits)) [[unlikely]] {
         return false;
     }
     const SixDigits rounded = round_six_digits_quick(bits);
