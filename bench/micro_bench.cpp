@@ -16,6 +16,7 @@
 
 #include "number_format.hpp"
 #include "number_reader.hpp"
+#include "platform_io.hpp"
 #include "response_model.hpp"
 
 namespace {
@@ -61,15 +62,7 @@ void format_number_given(benchmark::State& state, Values make) {
     }
 }
 
-// With the environment looked up on every call, where an exponent is written.
-void format_number_lookup(benchmark::State& state, Values make) {
-    const auto values = make();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(format_number(values[i++ & mask]));
-    }
-}
-
+// The setting read from the environment, as the program does once.
 void getenv_lookup(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(exponent_digits_from_environment());
@@ -274,7 +267,6 @@ BENCHMARK_CAPTURE(format_number_given, all, extended_values);
 BENCHMARK_CAPTURE(printf_Le, all, extended_values);
 BENCHMARK_CAPTURE(format_number_given, typical, typical_values);
 BENCHMARK_CAPTURE(printf_Le, typical, typical_values);
-BENCHMARK_CAPTURE(format_number_lookup, typical, typical_values);
 BENCHMARK(getenv_lookup);
 BENCHMARK(read_number_buffer);
 BENCHMARK(strtod_buffer);
@@ -301,7 +293,6 @@ int main(int argc, char** argv) {
     std::printf("\nRatios against the C library, measured in this run (ns per value):\n");
     ratio("printf_Le/all", "format_number_given/all", "");
     ratio("printf_Le/typical", "format_number_given/typical", "");
-    ratio("printf_Le/typical", "format_number_lookup/typical", "(environment read per call)");
     ratio("strtod_buffer", "read_number_buffer", "");
     ratio("evaluate_response_soft", "evaluate_response_typical",
           "(the software type's time over the x87 unit's)");

@@ -15,7 +15,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -26,10 +25,6 @@ static_assert(std::endian::native == std::endian::little || std::endian::native 
               "a word of text is put in order by one byte swap or none");
 
 namespace {
-
-// In place of a count of exponent digits, inside this file: the setting is
-// looked up, afresh, where an exponent is written (and only there).
-constexpr int exponent_digits_from_setting = 0;
 
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -167,9 +162,6 @@ template <bool ShortExponent>
     const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
     store_word(p, head);
     p += significant > 1 ? significant + 1 : 1;
-    if (min_exponent_digits == exponent_digits_from_setting) {
-        min_exponent_digits = exponent_digits_from_environment();
-    }
     if (!ShortExponent && (x <= -100 || x >= 100)) {
         return put_long_exponent(p, x, min_exponent_digits);
     }
@@ -202,8 +194,7 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     return put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
 }
 
-// Every value, by the general path, into out. min_exponent_digits may be
-// exponent_digits_from_setting.
+// Every value, by the general path, into out.
 [[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
     char* p = out.bytes;
     if (extended_format::is_special(bits) ||
@@ -257,20 +248,4 @@ NumberText format_number(ExtendedBits value, int min_exponent_digits) {
 NumberText format_number(const long double& value, int min_exponent_digits) {
     return format(extended_bits(value), min_exponent_digits >= 3 ? 3 : 2);
 }
-
-// The setting only matters where an exponent is written, so it is looked up
-// there, afresh for every such number.
-NumberText format_number(long double value) {
-    NumberText out;
-    format_general(out, extended_bits(value), exponent_digits_from_setting);
-    return out;
-}
 #endif
-
-int exponent_digits_from_environment() {
-    const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
-    if (setting != nullptr && setting[0] >= '0' && setting[0] <= '2') {
-        return 2;
-    }
-    return 3;
-}

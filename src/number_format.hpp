@@ -27,12 +27,4 @@ NumberText format_number(ExtendedBits value, int min_exponent_digits);
 // The same for an x87 long double, read from memory as its fields (a copy
 // by value would pass through the x87 unit).
 NumberText format_number(const long double& value, int min_exponent_digits);
-
-// As above, with the minimum exponent digits looked up afresh in the
-// environment on every call (see exponent_digits_from_environment).
-NumberText format_number(long double value);
 #endif
-
-// 2 when PRINTF_EXPONENT_DIGITS is set and starts with '0', '1' or '2';
-// otherwise 3, the default.
-int exponent_digits_from_environment();

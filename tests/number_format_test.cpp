@@ -17,18 +17,6 @@
 
 namespace {
 
-void set_setting(const char* value) {
-#ifdef _WIN32
-    _putenv_s("PRINTF_EXPONENT_DIGITS", value == nullptr ? "" : value);  // "" removes it
-#else
-    if (value == nullptr) {
-        unsetenv("PRINTF_EXPONENT_DIGITS");
-    } else {
-        setenv("PRINTF_EXPONENT_DIGITS", value, 1);
-    }
-#endif
-}
-
 #if REFERENCE_EXTENDED_LONG_DOUBLE
 std::string text(long double value, int digits = 3) {
     return std::string(format_number(extended_bits(value), digits).view());
@@ -86,33 +74,6 @@ TEST(FormatNumber, NonCanonicalEncodings) {
     EXPECT_EQ(shown({0xC000000000000000, 0, true}), "-5.04315e-4932");
     EXPECT_EQ(shown({0x4000000000000000, 16383, false}), "nan");
     EXPECT_EQ(shown({0, 0x7FFF, false}), "nan");
-}
-
-TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
-    struct Case {
-        const char* setting;  // nullptr: unset
-        int digits;
-    };
-    const Case cases[] = {{nullptr, 3}, {"2", 2}, {"0", 2}, {"1", 2},  {"25", 2}, {"2x", 2},
-                          {"3", 3},     {"", 3},  {"9", 3}, {" 2", 3}, {"-2", 3}};
-    for (const Case& c : cases) {
-#ifdef _WIN32
-        if (c.setting != nullptr && c.setting[0] == '\0') {
-            continue;  // Windows has no empty variables: setting one to "" removes it
-        }
-#endif
-        set_setting(c.setting);
-        EXPECT_EQ(exponent_digits_from_environment(), c.digits)
-            << (c.setting ? c.setting : "unset");
-#if FREQRESP_X87_LONG_DOUBLE
-        const NumberText looked_up = format_number(2478970.376L);
-#else
-        const NumberText looked_up = format_number(extended_bits(soft_extended(2478970.376)),
-                                                   exponent_digits_from_environment());
-#endif
-        EXPECT_EQ(std::string(looked_up.view()), c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
-    }
-    set_setting(nullptr);
 }
 
 // Doubles against the C library's exact conversion, an oracle that needs no
