@@ -324,14 +324,17 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 
 // mantissa * 10^power correctly rounded to a normal double, for a nonzero
 // mantissa, or false where this cannot decide (a result outside the normal
-// range, or one within 2^-10 of its last place of a rounding tie).
+// range, or one within 3 * 2^-10 of its last place of a rounding tie).
 //
-// One 64x64-bit product with 10^power from the formatter's table (a 64-bit
-// mantissa rounded to nearest) gives the value to within half the
-// normalised mantissa, under 2^63 units of the product's last bit, while a
-// double's last place there is 2^74 or 2^75 units: the 53 leading bits and
-// the side of one half beyond them are settled unless the 10 or 11 bits
-// below them lie next to one half.
+// One 64x64-bit product P of the normalised mantissa m < 2^64 with the
+// mantissa of 10^power from pow10_table (within max_error_units = 3 units in
+// its last place of the exact power) is within m * 3 < 3 * 2^64 units of P's
+// last bit of the exact product, that is within 3 units of P's high word.
+// The double keeps the high word's top 53 bits; the 10 or 11 below them
+// (rest) decide its rounding. The exact product lies on the same side of
+// the halfway point as P unless P's high word, read to its fraction, lies
+// within 3 of it: with rest from half - 3 to half + 2, the exact path
+// decides; every other rest rounds as the exact product does.
 [[gnu::always_inline]] inline bool convert_by_product(std::uint64_t mantissa, std::int64_t power,
                                                       bool negative, double& value) {
     if (power < -350 || power > 310) {
@@ -339,14 +342,14 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
     }
     const int q = static_cast<int>(power);
     const int leading_zeros = std::countl_zero(mantissa);
-    const Product128 p = multiply_64x64(mantissa << leading_zeros,
-                                        pow10_table::mantissas[q - pow10_table::min_power]);
+    const Product128 p = multiply_64x64(mantissa << leading_zeros, pow10_table::mantissa(q));
     // p is in [2^126, 2^128); the double keeps its top 53 bits.
     const int top = static_cast<int>(p.high >> 63);  // 1: p >= 2^127
     const int dropped = 10 + top;                    // bits of the high word below the 53
     const std::uint64_t rest = p.high & ((std::uint64_t{1} << dropped) - 1);
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-    if (rest == half || rest == half - 1) {
+    constexpr std::uint64_t error = pow10_table::max_error_units;
+    if (rest - (half - error) < 2 * error) {
         return false;  // too near a tie to tell
     }
     std::uint64_t significand = (p.high >> dropped) + (rest > half ? 1 : 0);
