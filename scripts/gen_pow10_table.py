@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes src/pow10_table.hpp: powers of ten as 64-bit mantissas, every 32nd
-one and the 32 between, from which one more product gives any.
+"""Writes src/pow10_table.hpp: powers of ten as 64-bit mantissas, every 64th
+one and the 64 around 10^0, from which one more product gives any.
 
 A power 10^j is written M * 2^(floor(j * log2(10)) - 63) with 2^63 <= M < 2^64.
 The table holds M, rounded to nearest (within half a unit in the last place, a
-relative error of at most 2^-64), for 10^(32 a) (exact for a = 0) and for
-10^b, 0 <= b < 32 (exact for b <= 27: 5^b < 2^64). With j = 32 a + b (a shift
-and a mask, where a step of 28 would ask for a division), the 128-bit product of the two mantissas lies in [2^126, 2^128); its top 64 bits,
+relative error of at most 2^-64), for 10^(64 a) (exact for a = 0) and for
+10^b, -32 <= b < 32 (exact for 0 <= b <= 27: 5^b < 2^64). j = 64 a + b (a
+shift and a mask, where a step of 28 would ask for a division); for a = 0 the
+mantissa is the small entry itself (the scales the program's values meet and
+the reader's usual ones, without the product); otherwise the 128-bit product of the two mantissas lies in [2^126, 2^128); its top 64 bits,
 below its leading one (a shift of 63 or 64), truncated, are the mantissa of
 10^j. This script checks, for every j in the range, against the exact power:
 that the product's leading bit gives floor(j * log2(10)) (so the exponent is
@@ -19,12 +21,13 @@ import pathlib
 from fractions import Fraction
 
 BITS = 64
-STEP = 32
+STEP = 64
+HALF_STEP = STEP // 2
 # The powers the formatter scales by: 10^-k for every scale k of a finite
 # extended value (k from -4957 to 4928), with room to spare; the reader needs
 # 10^-350 to 10^310.
 MIN_POWER, MAX_POWER = -4940, 4960
-MIN_BIG, MAX_BIG = MIN_POWER // STEP, MAX_POWER // STEP  # 32 a for a in this range
+MIN_BIG, MAX_BIG = (MIN_POWER + HALF_STEP) // STEP, (MAX_POWER + HALF_STEP) // STEP
 LOG2_10_Q32 = 14267572527  # log2(10) * 2^32, rounded
 # The bound the callers' proofs take: |M - exact| < MAX_ERROR_UNITS units.
 # Each factor's relative error is at most 2^-64 and the truncation loses less
@@ -58,27 +61,36 @@ def rounded_mantissa(j):
     return q
 
 
+def split(j):
+    """a and b with j = 64 a + b, -32 <= b < 32."""
+    a, b = divmod(j + HALF_STEP, STEP)
+    return a, b - HALF_STEP
+
+
 def composed(j, big, small):
     """The mantissa of 10^j as the C++ reader of the table forms it, and
-    whether the product's leading bit was 2^127."""
-    a, b = divmod(j, STEP)
-    product = big[a - MIN_BIG] * small[b]
+    whether the product's leading bit was 2^127 (None for a small entry)."""
+    a, b = split(j)
+    if a == 0:
+        return small[b + HALF_STEP], None
+    product = big[a - MIN_BIG] * small[b + HALF_STEP]
     top = product >> 127
     return (product >> (63 + top)) & ((1 << BITS) - 1), top
 
 
 def main():
     big = [rounded_mantissa(STEP * a) for a in range(MIN_BIG, MAX_BIG + 1)]
-    small = [rounded_mantissa(b) for b in range(STEP)]
-    assert all(Fraction(small[b]) == exact_mantissa(b) for b in range(28))
+    small = [rounded_mantissa(b) for b in range(-HALF_STEP, HALF_STEP)]
+    assert all(Fraction(small[b + HALF_STEP]) == exact_mantissa(b) for b in range(28))
     worst = Fraction(0)
     for j in range(MIN_POWER, MAX_POWER + 1):
         assert (j * LOG2_10_Q32) >> 32 == floor_log2_pow10(j), j
-        a, b = divmod(j, STEP)
+        a, b = split(j)
         m, top = composed(j, big, small)
         # The exponent: product 2^(126 + top) means 10^j's is that of the two
-        # factors plus one plus top.
-        assert floor_log2_pow10(STEP * a) + floor_log2_pow10(b) + top == floor_log2_pow10(j), j
+        # factors plus top.
+        if top is not None:
+            assert floor_log2_pow10(STEP * a) + floor_log2_pow10(b) + top == floor_log2_pow10(j), j
         assert 1 << (BITS - 1) <= m, j
         error = abs(m - exact_mantissa(j))
         assert error == 0 or not 0 <= j <= 27, j
@@ -95,16 +107,16 @@ def main():
         "namespace pow10_table {",
         "",
         "// Powers of ten 10^j, min_power <= j <= max_power, as",
-        "// mantissa(j) * 2^(floor_log2_pow10(j) - 63), the mantissa in [2^63, 2^64):",
-        f"// the product of an entry of big (10^({STEP} a)) and one of small (10^b,",
-        f"// 0 <= b < {STEP}), each rounded to nearest, j = {STEP} a + b, truncated to its",
-        "// top 64 bits. The generator checks for every j that the mantissa lies",
-        f"// within {MAX_ERROR_UNITS} units in its last place of the exact one (a relative error",
-        f"// below {MAX_ERROR_UNITS} * 2^-63; {float(worst):.3f} units at most in fact), that it is exact",
-        "// for 0 <= j <= 27, and that the exponent is the exact power's.",
+        "// mantissa(j) * 2^(floor_log2_pow10(j) - 63), the mantissa in [2^63, 2^64).",
+        f"// With j = {STEP} a + b, -{HALF_STEP} <= b < {HALF_STEP}: for a = 0 the entry of small for",
+        f"// 10^b itself; otherwise the product of big's 10^({STEP} a) and small's 10^b",
+        "// (each rounded to nearest), truncated to its top 64 bits. The generator",
+        "// checks for every j that the mantissa lies within max_error_units units in",
+        f"// its last place of the exact one (a relative error below {MAX_ERROR_UNITS} * 2^-63;",
+        f"// {float(worst):.3f} units at most in fact), exact for 0 <= j <= 27, and that the",
+        "// exponent is the exact power's.",
         f"inline constexpr int min_power = {MIN_POWER};",
         f"inline constexpr int max_power = {MAX_POWER};",
-        f"inline constexpr int step = {STEP};",
         f"inline constexpr int min_big = {MIN_BIG};  // big[0] is 10^({STEP} * {MIN_BIG})",
         f"inline constexpr int max_error_units = {MAX_ERROR_UNITS};",
         "",
@@ -120,16 +132,21 @@ def main():
     for a in range(MIN_BIG, MAX_BIG + 1):
         lines.append(f"    0x{big[a - MIN_BIG]:016x},  // 10^{STEP * a}")
     lines += ["};", "", "inline constexpr std::uint64_t small[] = {"]
-    for b in range(STEP):
-        lines.append(f"    0x{small[b]:016x},  // 10^{b}")
+    for b in range(-HALF_STEP, HALF_STEP):
+        lines.append(f"    0x{small[b + HALF_STEP]:016x},  // 10^{b}")
     lines += [
         "};",
         "// clang-format on",
         "",
-        "// The mantissa of 10^j: the product's top 64 bits below its leading one,",
-        "// at bit 127 or 126.",
+        "// The mantissa of 10^j: a small entry, or the product's top 64 bits below",
+        "// its leading one, at bit 127 or 126.",
         "constexpr std::uint64_t mantissa(int j) {",
-        f"    const Product128 p = multiply_64x64(big[(j >> {STEP.bit_length() - 1}) - min_big], small[j & {STEP - 1}]);",
+        "    const int shifted = j + 32;  // 64 a + b + 32, the last two 0 .. 63",
+        "    const std::uint64_t near = small[shifted & 63];",
+        "    if (static_cast<unsigned>(shifted) < 64) {",
+        "        return near;  // a = 0",
+        "    }",
+        "    const Product128 p = multiply_64x64(big[(shifted >> 6) - min_big], near);",
         "    const int below = static_cast<int>(~p.high >> 63);  // 1: the leading one at bit 126",
         "    return p.high << below | (p.low >> 63 & static_cast<std::uint64_t>(below));",
         "}",

@@ -8,17 +8,17 @@
 namespace pow10_table {
 
 // Powers of ten 10^j, min_power <= j <= max_power, as
-// mantissa(j) * 2^(floor_log2_pow10(j) - 63), the mantissa in [2^63, 2^64):
-// the product of an entry of big (10^(32 a)) and one of small (10^b,
-// 0 <= b < 32), each rounded to nearest, j = 32 a + b, truncated to its
-// top 64 bits. The generator checks for every j that the mantissa lies
-// within 3 units in its last place of the exact one (a relative error
-// below 3 * 2^-63; 2.005 units at most in fact), that it is exact
-// for 0 <= j <= 27, and that the exponent is the exact power's.
+// mantissa(j) * 2^(floor_log2_pow10(j) - 63), the mantissa in [2^63, 2^64).
+// With j = 64 a + b, -32 <= b < 32: for a = 0 the entry of small for
+// 10^b itself; otherwise the product of big's 10^(64 a) and small's 10^b
+// (each rounded to nearest), truncated to its top 64 bits. The generator
+// checks for every j that the mantissa lies within max_error_units units in
+// its last place of the exact one (a relative error below 3 * 2^-63;
+// 2.194 units at most in fact), exact for 0 <= j <= 27, and that the
+// exponent is the exact power's.
 inline constexpr int min_power = -4940;
 inline constexpr int max_power = 4960;
-inline constexpr int step = 32;
-inline constexpr int min_big = -155;  // big[0] is 10^(32 * -155)
+inline constexpr int min_big = -77;  // big[0] is 10^(64 * -77)
 inline constexpr int max_error_units = 3;
 
 // floor(j * log2(10)) for min_power <= j <= max_power (checked there by
@@ -29,320 +29,197 @@ constexpr int floor_log2_pow10(int j) {
 
 // clang-format off
 inline constexpr std::uint64_t big[] = {
-    0x96d0fe91c0dfc76e,  // 10^-4960
     0xb9e5428330737363,  // 10^-4928
-    0xe5224aa15f397d98,  // 10^-4896
     0x8d36f6971766349d,  // 10^-4864
-    0xae0f80a2a8960b10,  // 10^-4832
     0xd68bd3c92066a797,  // 10^-4800
-    0x84396c05c0eebc9e,  // 10^-4768
     0xa2faa242a3bd093d,  // 10^-4736
-    0xc8e31de056f89c19,  // 10^-4704
     0xf79cd0bc0a9865e2,  // 10^-4672
-    0x989a5fa7953007a7,  // 10^-4640
     0xbc1905f3e898cca2,  // 10^-4608
-    0xe7d92f014768e772,  // 10^-4576
     0x8ee3393b07698e29,  // 10^-4544
-    0xb01f5fc35203ed1b,  // 10^-4512
     0xd9167ab0c1965799,  // 10^-4480
-    0x85ca6acd9d3e7db0,  // 10^-4448
     0xa4e8e60beec08b90,  // 10^-4416
-    0xcb44585821c722ed,  // 10^-4384
     0xfa8bbf517f29408a,  // 10^-4352
-    0x9a692bd43b368fc4,  // 10^-4320
     0xbe53771cc8f1b8bb,  // 10^-4288
-    0xea984ec57de69f13,  // 10^-4256
     0x90948ea6c52e5803,  // 10^-4224
-    0xb2357fc2d76029b8,  // 10^-4192
     0xdba8d6d20f6b5895,  // 10^-4160
-    0x876029ad8859b2fd,  // 10^-4128
     0xa6dd04c8d2ce9fde,  // 10^-4096
-    0xcdacca69a2d4c45b,  // 10^-4064
     0xfd83933eda772c0b,  // 10^-4032
-    0x9c3d73864f3805c0,  // 10^-4000
     0xc094aa3eddb202e4,  // 10^-3968
-    0xed5fc2e513417a30,  // 10^-3936
     0x924b063d1ceb45b3,  // 10^-3904
-    0xb451f3982a13e433,  // 10^-3872
     0xde42ff8d37cad87f,  // 10^-3840
-    0x88fab70d8b44952a,  // 10^-3808
     0xa8d7103b2a9fddbf,  // 10^-3776
-    0xd01c89f80cd9e07e,  // 10^-3744
     0x804233bf4b0b191c,  // 10^-3712
-    0x9e17475e42d0bfac,  // 10^-3680
     0xc2dcb3d89fb0f90e,  // 10^-3648
-    0xf02fa4a2ce256606,  // 10^-3616
     0x9406af8f83fd6265,  // 10^-3584
-    0xb674ce73bf10ea47,  // 10^-3552
     0xe0e50c894cc21dfe,  // 10^-3520
-    0x8a9a21815fad9d9c,  // 10^-3488
     0xaad71a5aab16dc6c,  // 10^-3456
-    0xd293ad28f3512f42,  // 10^-3424
     0x81c72bae7e65dad8,  // 10^-3392
-    0x9ff6b82ef415d222,  // 10^-3360
     0xc52ba8a6aeb15d93,  // 10^-3328
-    0xf3080d8e10f7553f,  // 10^-3296
     0x95c79a5ea669fe86,  // 10^-3264
-    0xb89e23c03d3d9b80,  // 10^-3232
     0xe38f15b51b8440f7,  // 10^-3200
-    0x8c3e77c8f46d23bf,  // 10^-3168
     0xacdd3555869159d2,  // 10^-3136
-    0xd5124a6513c582c0,  // 10^-3104
     0x8350bf3c91575a88,  // 10^-3072
-    0xa1dbd6fe468072a3,  // 10^-3040
     0xc7819da48dde4790,  // 10^-3008
-    0xf5e91783c229830c,  // 10^-2976
     0x978dd69af60dc361,  // 10^-2944
-    0xbace07232df1c802,  // 10^-2912
     0xe641334805f3e370,  // 10^-2880
-    0x8de7c8d0f396cdf1,  // 10^-2848
     0xaee973911228abcb,  // 10^-2816
-    0xd798785921820788,  // 10^-2784
     0x84defc62f01c45b0,  // 10^-2752
-    0xa3c6b505bda91bcc,  // 10^-2720
     0xc9dea80d6283a34c,  // 10^-2688
-    0xf8d2dcaf37504b52,  // 10^-2656
     0x995974653b7e0231,  // 10^-2624
-    0xbd048c7daf8acadc,  // 10^-2592
     0xe8fb7dc2dec0a404,  // 10^-2560
-    0x8f9623b34a2198b0,  // 10^-2528
     0xb0fbe7aa6ce75998,  // 10^-2496
-    0xda264df693ac3e30,  // 10^-2464
     0x8671f14568278bea,  // 10^-2432
-    0xa5b763b319d7f1dc,  // 10^-2400
     0xcc42dd5cb5091819,  // 10^-2368
-    0xfbc5778b22fff09b,  // 10^-2336
     0x9b2a840f28a16390,  // 10^-2304
-    0xbf41c7ed2a1d370b,  // 10^-2272
     0xebbe0df0c8201ac5,  // 10^-2240
-    0x914997b7b12b451d,  // 10^-2208
     0xb314a47728f9cd6d,  // 10^-2176
-    0xdcbbe27475ceff9d,  // 10^-2144
     0x8809ac32a8a8a8ee,  // 10^-2112
-    0xa7adf4a8f66ff68e,  // 10^-2080
     0xceae534f34362de4,  // 10^-2048
-    0xfec102e2857bc1f9,  // 10^-2016
     0x9d01161bed052bb7,  // 10^-1984
-    0xc185cdcc064a81ba,  // 10^-1952
     0xee88fce8152a48e0,  // 10^-1920
-    0x9302345438dc0e7a,  // 10^-1888
     0xb533bd05f6e01fed,  // 10^-1856
-    0xdf594d503addf379,  // 10^-1824
     0x89a63ba4c497b50e,  // 10^-1792
-    0xa9aa79bf6a3aac54,  // 10^-1760
     0xd1211fe37ac6a148,  // 10^-1728
-    0x80e2cce8d01f963b,  // 10^-1696
     0x9edd3b40cbf457e6,  // 10^-1664
-    0xc3d0b2b266412778,  // 10^-1632
     0xf15c640b2de17b85,  // 10^-1600
-    0x94c0092dd4ef9511,  // 10^-1568
     0xb759449f52a711b2,  // 10^-1536
-    0xe1fea64e92b8f6f8,  // 10^-1504
     0x8b47ae41b64bda30,  // 10^-1472
-    0xabad0504a999d9e0,  // 10^-1440
     0xd39b595ad755ea09,  // 10^-1408
-    0x8269abe37634aee0,  // 10^-1376
     0xa0bf0465b455e921,  // 10^-1344
-    0xc6228b76e0edde17,  // 10^-1312
     0xf4385d0975edbabe,  // 10^-1280
-    0x96832618eae7fbea,  // 10^-1248
     0xb9854ec6332e5956,  // 10^-1216
-    0xe4ac057c4237088f,  // 10^-1184
     0x8cee12dbe4a0d94d,  // 10^-1152
-    0xadb5a8bdaaa53051,  // 10^-1120
     0xd61d163a16a90d30,  // 10^-1088
-    0x83f52c420a0a1bf9,  // 10^-1056
     0xa2a682a5da57c0be,  // 10^-1024
-    0xc87b6d2f3f64789e,  // 10^-992
     0xf71d01e03613f568,  // 10^-960
-    0x984b9b19e1f045dd,  // 10^-928
     0xbbb7ef38bb827f2d,  // 10^-896
-    0xe761832efdc06462,  // 10^-864
     0x8e997872a9b05ac8,  // 10^-832
-    0xafc47766cb39a7b1,  // 10^-800
     0xd8a66d4a505de96b,  // 10^-768
-    0x85855c0f774fb85e,  // 10^-736
     0xa493c75052eb8375,  // 10^-704
-    0xcadb6d313c8736fc,  // 10^-672
     0xfa0a6cdb8871347d,  // 10^-640
-    0x9a197865b4730dd0,  // 10^-608
     0xbdf139f0ee5092c7,  // 10^-576
-    0xea1f3806467f9466,  // 10^-544
     0x9049ee32db23d21c,  // 10^-512
-    0xb1d983b479007736,  // 10^-480
     0xdb377599b6074245,  // 10^-448
-    0x871a49813ffc68a6,  // 10^-416
     0xa686e3e8b11b0858,  // 10^-384
-    0xcd42a11346f34f7d,  // 10^-352
     0xfd00b897478238d1,  // 10^-320
-    0x9becce62836ac577,  // 10^-288
     0xc0314325637a193a,  // 10^-256
-    0xece53cec4a314ebe,  // 10^-224
     0x91ff83775423cc06,  // 10^-192
-    0xb3f4e093db73a093,  // 10^-160
     0xddd0467c64bce4a1,  // 10^-128
-    0x88b402f7fd75539b,  // 10^-96
     0xa87fea27a539e9a5,  // 10^-64
-    0xcfb11ead453994ba,  // 10^-32
     0x8000000000000000,  // 10^0
-    0x9dc5ada82b70b59e,  // 10^32
     0xc2781f49ffcfa6d5,  // 10^64
-    0xefb3ab16c59b14a3,  // 10^96
     0x93ba47c980e98ce0,  // 10^128
-    0xb616a12b7fe617aa,  // 10^160
     0xe070f78d3927556b,  // 10^192
-    0x8a5296ffe33cc930,  // 10^224
     0xaa7eebfb9df9de8e,  // 10^256
-    0xd226fc195c6a2f8c,  // 10^288
     0x81842f29f2cce376,  // 10^320
-    0x9fa42700db900ad2,  // 10^352
     0xc4c5e310aef8aa17,  // 10^384
-    0xf28a9c07e9b09c59,  // 10^416
     0x957a4ae1ebf7f3d4,  // 10^448
-    0xb83ed8dc0795a262,  // 10^480
     0xe319a0aea60e91c7,  // 10^512
-    0x8bf61451432d7bc3,  // 10^544
     0xac83fb896b6795fd,  // 10^576
-    0xd4a44fb4b8fa79b0,  // 10^608
     0x830cf791e54a9d1d,  // 10^640
-    0xa1884b69ade24964,  // 10^672
     0xc71aa36a1f8f01cc,  // 10^704
-    0xf56a298f437028f3,  // 10^736
     0x973f9ca8cd00a68c,  // 10^768
-    0xba6d9b40d7cc9ecd,  // 10^800
     0xe5ca5a0b8d737f0e,  // 10^832
-    0x8d9e89d11346bda5,  // 10^864
     0xae8f2b2ce3d5dbea,  // 10^896
-    0xd72930205a0c1b30,  // 10^928
     0x849a672a0d2ecfd2,  // 10^960
-    0xa3722c1341fa93de,  // 10^992
     0xc976758681750c17,  // 10^1024
-    0xf8526dcaa67e0b78,  // 10^1056
     0x990a4d36997a9834,  // 10^1088
-    0xbca2fc30cc19f091,  // 10^1120
     0xe8833c181c3bbfe1,  // 10^1152
-    0x8f4c0691750e8305,  // 10^1184
     0xb0a08d798abce436,  // 10^1216
-    0xd9b5b441df1ca24a,  // 10^1248
     0x862c8c0eeb856ecb,  // 10^1280
-    0xa561da6259253f91,  // 10^1312
     0xcbd96ed6466cf082,  // 10^1344
-    0xfb4383271a87a1cf,  // 10^1376
     0x9ada6cd496ef0e05,  // 10^1408
-    0xbedf0fbeeaa5698a,  // 10^1440
     0xeb445f92a877bb0a,  // 10^1472
-    0x90fe99d23e8df6cf,  // 10^1504
     0xb2b8353b3993a7e4,  // 10^1536
-    0xdc49f3445824e361,  // 10^1568
     0x87c37487ccf4b0bf,  // 10^1600
-    0xa75767f074814370,  // 10^1632
     0xce43a50ae4f7fb8e,  // 10^1664
-    0xfe3d8461cb764146,  // 10^1696
     0x9cb00bfd6f025339,  // 10^1728
-    0xc121ea3b1aa714b7,  // 10^1760
     0xee0ddd84924ab88c,  // 10^1792
-    0x92b6530184ed7fb3,  // 10^1824
     0xb4d63576caa95366,  // 10^1856
-    0xdee60499182f84b3,  // 10^1888
     0x895f2f074b86004d,  // 10^1920
-    0xa952e68c74f91e41,  // 10^1952
     0xd0b52e179d84f733,  // 10^1984
-    0x80a046447e3d49f2,  // 10^2016
     0x9e8b3b5dc53d5de5,  // 10^2048
-    0xc36ba032dd07ddff,  // 10^2080
     0xf0dfcf43277d1129,  // 10^2112
-    0x947341bc28b52124,  // 10^2144
     0xb6faa16ac604d6f6,  // 10^2176
-    0xe189fff88a6e300a,  // 10^2208
     0x8affca2bd1f88549,  // 10^2240
-    0xab54683b3d20e23b,  // 10^2272
     0xd32e203241f4806f,  // 10^2304
-    0x82265b7e7efc84e1,  // 10^2336
     0xa06c0bd4ce9db640,  // 10^2368
-    0xc5bc4672073224f8,  // 10^2400
     0xf3ba4e7089c084e0,  // 10^2432
-    0x963575ce63b6332d,  // 10^2464
     0xb9258c901050bc53,  // 10^2496
-    0xe435fd6309d4fb29,  // 10^2528
     0x8ca554c020a1f0a6,  // 10^2560
-    0xad5bff3854ff2560,  // 10^2592
     0xd5ae91d3ff7a6f8e,  // 10^2624
-    0x83b10fb893300cde,  // 10^2656
     0xa2528e74eaf101fd,  // 10^2688
-    0xc813f2038018dcc4,  // 10^2720
     0xf69d74fc97aee56a,  // 10^2752
-    0x97fcff3458a37b0d,  // 10^2784
     0xbb570a9a9bd977cc,  // 10^2816
-    0xe6ea1521bb43aebd,  // 10^2848
     0x8e4fddbbd3e242b7,  // 10^2880
-    0xaf69bdf68fc6a740,  // 10^2912
     0xd83699ba2ae37e0d,  // 10^2944
-    0x854070f666f8939f,  // 10^2976
     0xa43ed4844001a59f,  // 10^3008
-    0xca72b831ff7bef2e,  // 10^3040
     0xf9895d25d88b5a8b,  // 10^3072
-    0x99c9ee1aa45cbdb6,  // 10^3104
     0xbd8f2f7a1ba47d6d,  // 10^3136
-    0xe9a65fc76a44aad5,  // 10^3168
     0x8fff7443ec2f51ed,  // 10^3200
-    0xb17db720b3868e94,  // 10^3232
     0xdac64ee70f466ae5,  // 10^3264
-    0x86d48d6626c27eec,  // 10^3296
     0xa630ef7d5699fe45,  // 10^3328
-    0xccd8ae88cf70ad84,  // 10^3360
     0xfc7e217a6ace9f0f,  // 10^3392
-    0x9b9c52def0f2f500,  // 10^3424
     0xbfce0f5ab8a6761e,  // 10^3456
-    0xec6af63168693f52,  // 10^3488
     0x91b427ab57bce6ae,  // 10^3520
-    0xb397fd9a22d732d8,  // 10^3552
     0xdd5dc8a2bf27f3f8,  // 10^3584
-    0x886d7361002a7720,  // 10^3616
     0xa828f10fb963c71d,  // 10^3648
-    0xcf45ead490352e66,  // 10^3680
     0xff7bdcd8f586aed1,  // 10^3712
-    0x9d743e108a6a5fb1,  // 10^3744
     0xc213bea5c91f03d8,  // 10^3776
-    0xef37f1886f4b6691,  // 10^3808
     0x936e07737dc64f6e,  // 10^3840
-    0xb5b8a47f8889782d,  // 10^3872
     0xdffd1e7be8191191,  // 10^3904
-    0x8a0b316ba468d9fe,  // 10^3936
     0xaa26eb2095a94e82,  // 10^3968
-    0xd1ba8323fe558c61,  // 10^4000
     0x81415538ce493bd6,  // 10^4032
-    0x9f51c070f53fb4aa,  // 10^4064
     0xc46052028a20979b,  // 10^4096
-    0xf20d6b41853ce89a,  // 10^4128
     0x952d234ccb7e5f2b,  // 10^4160
-    0xb7dfbf27855ed611,  // 10^4192
     0xe2a46848a8d6f78c,  // 10^4224
-    0x8badd636cc48b341,  // 10^4256
     0xac2aefcb5dfe300a,  // 10^4288
-    0xd4368dc8bb2a0e80,  // 10^4320
     0x82c952e37be11cb4,  // 10^4352
-    0xa134eaf486b5d13f,  // 10^4384
     0xc6b3de56db4aef76,  // 10^4416
-    0xf4eb7d1ee4ac0571,  // 10^4448
     0x96f18b1742aad752,  // 10^4480
-    0xba0d61235fd033eb,  // 10^4512
     0xe553be2769f4765f,  // 10^4544
-    0x8d55709fbdaeea74,  // 10^4576
     0xae3511626ed559f0,  // 10^4608
-    0xd6ba215817b55920,  // 10^4640
     0x8455f5578672ad69,  // 10^4672
-    0xa31dcec2fef14b31,  // 10^4704
     0xc90e78c7fcbee714,  // 10^4736
-    0xf7d24130e645ddd7,  // 10^4768
     0x98bb4ee309f04d45,  // 10^4800
-    0xbc419e3fb5e9d924,  // 10^4832
     0xe80b387fb9146d6d,  // 10^4864
-    0x8f020fb0d2b663bd,  // 10^4896
     0xb045626fb50a35e7,  // 10^4928
-    0xd94554abe1e9db05,  // 10^4960
+    0x85e74aaa26674a71,  // 10^4992
 };
 
 inline constexpr std::uint64_t small[] = {
+    0xcfb11ead453994ba,  // 10^-32
+    0x81ceb32c4b43fcf5,  // 10^-31
+    0xa2425ff75e14fc32,  // 10^-30
+    0xcad2f7f5359a3b3e,  // 10^-29
+    0xfd87b5f28300ca0e,  // 10^-28
+    0x9e74d1b791e07e48,  // 10^-27
+    0xc612062576589ddb,  // 10^-26
+    0xf79687aed3eec551,  // 10^-25
+    0x9abe14cd44753b53,  // 10^-24
+    0xc16d9a0095928a27,  // 10^-23
+    0xf1c90080baf72cb1,  // 10^-22
+    0x971da05074da7bef,  // 10^-21
+    0xbce5086492111aeb,  // 10^-20
+    0xec1e4a7db69561a5,  // 10^-19
+    0x9392ee8e921d5d07,  // 10^-18
+    0xb877aa3236a4b449,  // 10^-17
+    0xe69594bec44de15b,  // 10^-16
+    0x901d7cf73ab0acd9,  // 10^-15
+    0xb424dc35095cd80f,  // 10^-14
+    0xe12e13424bb40e13,  // 10^-13
+    0x8cbccc096f5088cc,  // 10^-12
+    0xafebff0bcb24aaff,  // 10^-11
+    0xdbe6fecebdedd5bf,  // 10^-10
+    0x89705f4136b4a597,  // 10^-9
+    0xabcc77118461cefd,  // 10^-8
+    0xd6bf94d5e57a42bc,  // 10^-7
+    0x8637bd05af6c69b6,  // 10^-6
+    0xa7c5ac471b478423,  // 10^-5
+    0xd1b71758e219652c,  // 10^-4
+    0x83126e978d4fdf3b,  // 10^-3
+    0xa3d70a3d70a3d70a,  // 10^-2
+    0xcccccccccccccccd,  // 10^-1
     0x8000000000000000,  // 10^0
     0xa000000000000000,  // 10^1
     0xc800000000000000,  // 10^2
@@ -378,10 +255,15 @@ inline constexpr std::uint64_t small[] = {
 };
 // clang-format on
 
-// The mantissa of 10^j: the product's top 64 bits below its leading one,
-// at bit 127 or 126.
+// The mantissa of 10^j: a small entry, or the product's top 64 bits below
+// its leading one, at bit 127 or 126.
 constexpr std::uint64_t mantissa(int j) {
-    const Product128 p = multiply_64x64(big[(j >> 5) - min_big], small[j & 31]);
+    const int shifted = j + 32;  // 64 a + b + 32, the last two 0 .. 63
+    const std::uint64_t near = small[shifted & 63];
+    if (static_cast<unsigned>(shifted) < 64) {
+        return near;  // a = 0
+    }
+    const Product128 p = multiply_64x64(big[(shifted >> 6) - min_big], near);
     const int below = static_cast<int>(~p.high >> 63);  // 1: the leading one at bit 126
     return p.high << below | (p.low >> 63 & static_cast<std::uint64_t>(below));
 }
