@@ -229,23 +229,37 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     return true;
 }
 
-[[gnu::always_inline]] inline NumberText format(ExtendedBits bits, int min_exponent_digits) {
-    NumberText out;
-    if (!format_common(out, bits, min_exponent_digits)) [[unlikely]] {
-        format_general(out, bits, min_exponent_digits);
+// The text of a number and its line feed, into line.
+[[gnu::always_inline]] inline void put_line(NumberText& line, ExtendedBits bits,
+                                            int min_exponent_digits) {
+    if (!format_common(line, bits, min_exponent_digits)) [[unlikely]] {
+        format_general(line, bits, min_exponent_digits);
     }
+    line.bytes[line.size++] = '\n';
+}
+
+// The three lines of one value.
+[[gnu::always_inline]] inline NumberLines lines(ExtendedBits first, ExtendedBits second,
+                                                ExtendedBits third, int min_exponent_digits) {
+    NumberLines out;
+    put_line(out.line[0], first, min_exponent_digits);
+    put_line(out.line[1], second, min_exponent_digits);
+    put_line(out.line[2], third, min_exponent_digits);
     return out;
 }
 
 }  // namespace
 
 // From outside, any min_exponent_digits below 3 means two digits.
-NumberText format_number(ExtendedBits value, int min_exponent_digits) {
-    return format(value, min_exponent_digits >= 3 ? 3 : 2);
+NumberLines format_lines(ExtendedBits first, ExtendedBits second, ExtendedBits third,
+                         int min_exponent_digits) {
+    return lines(first, second, third, min_exponent_digits >= 3 ? 3 : 2);
 }
 
 #if FREQRESP_X87_LONG_DOUBLE
-NumberText format_number(const long double& value, int min_exponent_digits) {
-    return format(extended_bits(value), min_exponent_digits >= 3 ? 3 : 2);
+NumberLines format_lines(const long double& first, const long double& second,
+                         const long double& third, int min_exponent_digits) {
+    return lines(extended_bits(first), extended_bits(second), extended_bits(third),
+                 min_exponent_digits >= 3 ? 3 : 2);
 }
 #endif

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "decimal_rounding.hpp"
+#include "number_text.hpp"
 #include "reference.hpp"
 #include "soft_extended.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 
 #if REFERENCE_EXTENDED_LONG_DOUBLE
 std::string text(long double value, int digits = 3) {
-    return std::string(format_number(extended_bits(value), digits).view());
+    return number_text(extended_bits(value), digits);
 }
 
 struct Example {
@@ -69,7 +70,7 @@ TEST(FormatNumber, DesignExamples) {
 // Encodings arithmetic never makes: a pseudo-denormal is the value it
 // stands for; an unnormal, which the x87 unit refuses, prints as nan.
 TEST(FormatNumber, NonCanonicalEncodings) {
-    const auto shown = [](ExtendedBits bits) { return std::string(format_number(bits, 3).view()); };
+    const auto shown = [](ExtendedBits bits) { return number_text(bits, 3); };
     EXPECT_EQ(shown({std::uint64_t{1} << 63, 0, false}), "3.3621e-4932");
     EXPECT_EQ(shown({0xC000000000000000, 0, true}), "-5.04315e-4932");
     EXPECT_EQ(shown({0x4000000000000000, 16383, false}), "nan");
@@ -83,9 +84,7 @@ TEST(FormatNumber, NonCanonicalEncodings) {
 // exact ties among them wherever a double holds one.
 TEST(FormatNumber, MatchesCLibraryOnDoubles) {
     std::printf("oracle: the C library's \"%%.6g\" of doubles\n");
-    const auto shown = [](double d, int digits) {
-        return std::string(format_number(double_fields(d), digits).view());
-    };
+    const auto shown = [](double d, int digits) { return number_text(double_fields(d), digits); };
     std::mt19937_64 rng(20261221);
     for (int i = 0; i < 300'000; ++i) {
         const std::uint64_t bits = rng();

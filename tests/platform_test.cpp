@@ -154,8 +154,10 @@ TEST(Platform, EnvironmentChoosesExponentDigits) {
         set_setting(c.setting);
         const int digits = exponent_digits_from_environment();
         EXPECT_EQ(digits, c.digits) << (c.setting ? c.setting : "unset");
-        const NumberText line = make_line(value, digits);
-        EXPECT_EQ(std::string(line.view()), c.digits == 2 ? "2.47897e+06\n" : "2.47897e+006\n");
+        const ValueLines lines = make_lines({value, value, value}, digits);
+        for (const NumberText& line : lines.line) {
+            EXPECT_EQ(std::string(line.view()), c.digits == 2 ? "2.47897e+06\n" : "2.47897e+006\n");
+        }
     }
     set_setting(nullptr);
 }
