@@ -251,8 +251,10 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
 }  // namespace
 
 // From outside, any min_exponent_digits below 3 means two digits.
-NumberLines format_lines(ExtendedBits first, ExtendedBits second, ExtendedBits third,
-                         int min_exponent_digits) {
+// The fields by reference: three records by value would not all fit in the
+// argument registers, and the caller would repack them.
+NumberLines format_lines(const ExtendedBits& first, const ExtendedBits& second,
+                         const ExtendedBits& third, int min_exponent_digits) {
     return lines(first, second, third, min_exponent_digits >= 3 ? 3 : 2);
 }
 

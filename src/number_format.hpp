@@ -28,8 +28,8 @@ struct NumberLines {
     NumberText line[3];
 };
 
-NumberLines format_lines(ExtendedBits first, ExtendedBits second, ExtendedBits third,
-                         int min_exponent_digits);
+NumberLines format_lines(const ExtendedBits& first, const ExtendedBits& second,
+                         const ExtendedBits& third, int min_exponent_digits);
 
 #if FREQRESP_X87_LONG_DOUBLE
 // The same for x87 long doubles, read from memory as their fields (a copy
