@@ -16,7 +16,9 @@
 
 #include "number_format.hpp"
 #include "number_reader.hpp"
+#include "platform_io.hpp"
 #include "response_model.hpp"
+#include "value_run.hpp"
 
 namespace {
 
@@ -52,24 +54,20 @@ std::vector<long double> typical_values() {
 
 using Values = std::vector<long double> (*)();
 
-// As the program formats: the exponent setting read once, passed in.
-void format_number_given(benchmark::State& state, Values make) {
+// As the program formats: three numbers' lines in one call, the exponent
+// setting read once, passed in; the time per number.
+void format_lines_given(benchmark::State& state, Values make) {
     const auto values = make();
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(format_number(values[i++ & mask], 3));
+        benchmark::DoNotOptimize(
+            format_lines(values[i & mask], values[(i + 1) & mask], values[(i + 2) & mask], 3));
+        i += 3;
     }
+    state.SetItemsProcessed(3 * static_cast<std::int64_t>(state.iterations()));
 }
 
-// With the environment looked up on every call, where an exponent is written.
-void format_number_lookup(benchmark::State& state, Values make) {
-    const auto values = make();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(format_number(values[i++ & mask]));
-    }
-}
-
+// The setting read from the environment, as the program does once.
 void getenv_lookup(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(exponent_digits_from_environment());
@@ -195,10 +193,7 @@ void per_value_work(benchmark::State& state) {
     std::int64_t count = 0;
     for (auto _ : state) {
         count += read_each_number(text, [&c](double frequency) {
-            const ResponseValues v = evaluate_response(c, frequency);
-            benchmark::DoNotOptimize(format_number(extended_bits(v.num_mag_sq), 3));
-            benchmark::DoNotOptimize(format_number(extended_bits(v.den_mag_sq), 3));
-            benchmark::DoNotOptimize(format_number(extended_bits(v.gain), 3));
+            benchmark::DoNotOptimize(make_lines(evaluate_response(c, frequency), 3));
         });
     }
     state.SetItemsProcessed(count);
@@ -270,11 +265,10 @@ public:
 
 }  // namespace
 
-BENCHMARK_CAPTURE(format_number_given, all, extended_values);
+BENCHMARK_CAPTURE(format_lines_given, all, extended_values);
 BENCHMARK_CAPTURE(printf_Le, all, extended_values);
-BENCHMARK_CAPTURE(format_number_given, typical, typical_values);
+BENCHMARK_CAPTURE(format_lines_given, typical, typical_values);
 BENCHMARK_CAPTURE(printf_Le, typical, typical_values);
-BENCHMARK_CAPTURE(format_number_lookup, typical, typical_values);
 BENCHMARK(getenv_lookup);
 BENCHMARK(read_number_buffer);
 BENCHMARK(strtod_buffer);
@@ -299,9 +293,8 @@ int main(int argc, char** argv) {
         }
     };
     std::printf("\nRatios against the C library, measured in this run (ns per value):\n");
-    ratio("printf_Le/all", "format_number_given/all", "");
-    ratio("printf_Le/typical", "format_number_given/typical", "");
-    ratio("printf_Le/typical", "format_number_lookup/typical", "(environment read per call)");
+    ratio("printf_Le/all", "format_lines_given/all", "");
+    ratio("printf_Le/typical", "format_lines_given/typical", "");
     ratio("strtod_buffer", "read_number_buffer", "");
     ratio("evaluate_response_soft", "evaluate_response_typical",
           "(the software type's time over the x87 unit's)");

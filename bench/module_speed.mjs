@@ -68,6 +68,9 @@ function moduleRun() {
     let output = 0;
     for (let more = 1; more;) {
         more = m.freqresp_step(4096);
+        if (more === 2) { // FREQRESP_STEP_NO_MEMORY
+            throw new Error('the module has no memory for the output');
+        }
         // As a page takes it: the bytes copied out of the module's memory.
         output += Buffer.from(new Uint8Array(m.memory.buffer, m.freqresp_output(),
                                              m.freqresp_output_size())).length;

@@ -19,11 +19,15 @@ namespace {
 std::size_t run_once(std::size_t size) {
     freqresp_start(size, 3);
     std::size_t output = 0;
-    int more = 1;
-    while (more != 0) {
+    int more = FREQRESP_STEP_MORE;
+    while (more == FREQRESP_STEP_MORE) {
         more = freqresp_step(4096);
         output += freqresp_output_size();
         freqresp_take_output();
+    }
+    if (more == FREQRESP_STEP_NO_MEMORY) {
+        std::fputs("module_timer: no memory for the output\n", stderr);
+        std::exit(1);
     }
     return output;
 }

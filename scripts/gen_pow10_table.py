@@ -1,21 +1,39 @@
 #!/usr/bin/env python3
-"""Writes src/pow10_table.hpp: 10^j as 64-bit mantissas, rounded to nearest.
+"""Writes src/pow10_table.hpp: powers of ten as 64-bit mantissas, every 64th
+one and the 64 around 10^0, from which one more product gives any.
 
-Entry j - min_power holds M with 10^j ~= M * 2^(floor(j * log2(10)) - 63) and
-2^63 <= M < 2^64. Rounding to nearest puts every M within half a unit in its
-last place of the true value, a relative error of at most 2^-64; for
-0 <= j <= 27 (5^j < 2^64) M is exact. The exponent is not stored: the reader
-of the table computes floor(j * log2(10)) as (j * 14267572527) >> 32, and this
-script checks that formula for every j in the table. Run from the repository
-root: scripts/gen_pow10_table.py
+A power 10^j is written M * 2^(floor(j * log2(10)) - 63) with 2^63 <= M < 2^64.
+The table holds M, rounded to nearest (within half a unit in the last place, a
+relative error of at most 2^-64), for 10^(64 a) (exact for a = 0) and for
+10^b, -32 <= b < 32 (exact for 0 <= b <= 27: 5^b < 2^64). j = 64 a + b (a
+shift and a mask, where a step of 28 would ask for a division); for a = 0 the
+mantissa is the small entry itself (the scales the program's values meet and
+the reader's usual ones, without the product); otherwise the 128-bit product of the two mantissas lies in [2^126, 2^128); its top 64 bits,
+below its leading one (a shift of 63 or 64), truncated, are the mantissa of
+10^j. This script checks, for every j in the range, against the exact power:
+that the product's leading bit gives floor(j * log2(10)) (so the exponent is
+never off by one), that the mantissa is below the exact one by less than
+MAX_ERROR_UNITS units in its last place and never above it by as much, and
+the exponent's formula (j * 14267572527) >> 32. Run from the repository root:
+scripts/gen_pow10_table.py
 """
 import pathlib
+from fractions import Fraction
 
 BITS = 64
+STEP = 64
+HALF_STEP = STEP // 2
 # The powers the formatter scales by: 10^-k for every scale k of a finite
-# extended value (k from -4957 to 4928), with room to spare.
+# extended value (k from -4957 to 4928), with room to spare; the reader needs
+# 10^-350 to 10^310.
 MIN_POWER, MAX_POWER = -4940, 4960
+MIN_BIG, MAX_BIG = (MIN_POWER + HALF_STEP) // STEP, (MAX_POWER + HALF_STEP) // STEP
 LOG2_10_Q32 = 14267572527  # log2(10) * 2^32, rounded
+# The bound the callers' proofs take: |M - exact| < MAX_ERROR_UNITS units.
+# Each factor's relative error is at most 2^-64 and the truncation loses less
+# than one unit of M >= 2^63, so M is within (2 * 2^-64 + 2^-128) * 2^64 + 1 < 3
+# units of the exact mantissa.
+MAX_ERROR_UNITS = 3
 
 
 def floor_log2_pow10(j):
@@ -27,33 +45,80 @@ def floor_log2_pow10(j):
     return -(b - 1) if n == 1 << (b - 1) else -b
 
 
-def mantissa(j):
-    """10^j * 2^-(floor(log2(10^j)) - 63), rounded to nearest, ties to even."""
+def exact_mantissa(j):
+    """10^j * 2^-(floor(log2(10^j)) - 63), exactly, as a fraction."""
     e = floor_log2_pow10(j) - (BITS - 1)
-    num, den = (10 ** j, 1) if j >= 0 else (1, 10 ** -j)
-    num, den = (num, den << e) if e >= 0 else (num << -e, den)
-    q, r = divmod(num, den)
-    if 2 * r > den or (2 * r == den and q & 1):
+    return Fraction(10) ** j / Fraction(2) ** e
+
+
+def rounded_mantissa(j):
+    """The exact mantissa rounded to nearest, ties to even."""
+    x = exact_mantissa(j)
+    q, r = divmod(x.numerator, x.denominator)
+    if 2 * r > x.denominator or (2 * r == x.denominator and q & 1):
         q += 1
     assert 1 << (BITS - 1) <= q < 1 << BITS, j  # rounding never reaches 2^64
     return q
 
 
+def split(j):
+    """a and b with j = 64 a + b, -32 <= b < 32."""
+    a, b = divmod(j + HALF_STEP, STEP)
+    return a, b - HALF_STEP
+
+
+def composed(j, big, small):
+    """The mantissa of 10^j as the C++ reader of the table forms it, and
+    whether the product's leading bit was 2^127 (None for a small entry)."""
+    a, b = split(j)
+    if a == 0:
+        return small[b + HALF_STEP], None
+    product = big[a - MIN_BIG] * small[b + HALF_STEP]
+    top = product >> 127
+    return (product >> (63 + top)) & ((1 << BITS) - 1), top
+
+
 def main():
+    big = [rounded_mantissa(STEP * a) for a in range(MIN_BIG, MAX_BIG + 1)]
+    small = [rounded_mantissa(b) for b in range(-HALF_STEP, HALF_STEP)]
+    assert all(Fraction(small[b + HALF_STEP]) == exact_mantissa(b) for b in range(28))
+    worst = Fraction(0)
     for j in range(MIN_POWER, MAX_POWER + 1):
         assert (j * LOG2_10_Q32) >> 32 == floor_log2_pow10(j), j
+        a, b = split(j)
+        m, top = composed(j, big, small)
+        # The exponent: product 2^(126 + top) means 10^j's is that of the two
+        # factors plus top.
+        if top is not None:
+            assert floor_log2_pow10(STEP * a) + floor_log2_pow10(b) + top == floor_log2_pow10(j), j
+        assert 1 << (BITS - 1) <= m, j
+        error = abs(m - exact_mantissa(j))
+        assert error == 0 or not 0 <= j <= 27, j
+        assert error < MAX_ERROR_UNITS, j
+        worst = max(worst, error)
     lines = [
         "// Generated by scripts/gen_pow10_table.py; do not edit.",
         "#pragma once",
         "",
         "#include <cstdint>",
         "",
+        '#include "wide_multiply.hpp"',
+        "",
         "namespace pow10_table {",
         "",
-        "// 10^j ~= mantissas[j - min_power] * 2^(floor(j * log2(10)) - 63), the",
-        "// mantissa in [2^63, 2^64) rounded to nearest (exact for 0 <= j <= 27).",
+        "// Powers of ten 10^j, min_power <= j <= max_power, as",
+        "// mantissa(j) * 2^(floor_log2_pow10(j) - 63), the mantissa in [2^63, 2^64).",
+        f"// With j = {STEP} a + b, -{HALF_STEP} <= b < {HALF_STEP}: for a = 0 the entry of small for",
+        f"// 10^b itself; otherwise the product of big's 10^({STEP} a) and small's 10^b",
+        "// (each rounded to nearest), truncated to its top 64 bits. The generator",
+        "// checks for every j that the mantissa lies within max_error_units units in",
+        f"// its last place of the exact one (a relative error below {MAX_ERROR_UNITS} * 2^-63;",
+        f"// {float(worst):.3f} units at most in fact), exact for 0 <= j <= 27, and that the",
+        "// exponent is the exact power's.",
         f"inline constexpr int min_power = {MIN_POWER};",
         f"inline constexpr int max_power = {MAX_POWER};",
+        f"inline constexpr int min_big = {MIN_BIG};  // big[0] is 10^({STEP} * {MIN_BIG})",
+        f"inline constexpr int max_error_units = {MAX_ERROR_UNITS};",
         "",
         "// floor(j * log2(10)) for min_power <= j <= max_power (checked there by",
         "// the generator).",
@@ -62,13 +127,36 @@ def main():
         "}",
         "",
         "// clang-format off",
-        "inline constexpr std::uint64_t mantissas[] = {",
+        "inline constexpr std::uint64_t big[] = {",
     ]
-    for j in range(MIN_POWER, MAX_POWER + 1):
-        lines.append(f"    0x{mantissa(j):016x},  // 10^{j}")
-    lines += ["};", "// clang-format on", "", "}  // namespace pow10_table", ""]
+    for a in range(MIN_BIG, MAX_BIG + 1):
+        lines.append(f"    0x{big[a - MIN_BIG]:016x},  // 10^{STEP * a}")
+    lines += ["};", "", "inline constexpr std::uint64_t small[] = {"]
+    for b in range(-HALF_STEP, HALF_STEP):
+        lines.append(f"    0x{small[b + HALF_STEP]:016x},  // 10^{b}")
+    lines += [
+        "};",
+        "// clang-format on",
+        "",
+        "// The mantissa of 10^j: a small entry, or the product's top 64 bits below",
+        "// its leading one, at bit 127 or 126.",
+        "constexpr std::uint64_t mantissa(int j) {",
+        "    const int shifted = j + 32;  // 64 a + b + 32, the last two 0 .. 63",
+        "    const std::uint64_t near = small[shifted & 63];",
+        "    if (static_cast<unsigned>(shifted) < 64) {",
+        "        return near;  // a = 0",
+        "    }",
+        "    const Product128 p = multiply_64x64(big[(shifted >> 6) - min_big], near);",
+        "    const int below = static_cast<int>(~p.high >> 63);  // 1: the leading one at bit 126",
+        "    return p.high << below | (p.low >> 63 & static_cast<std::uint64_t>(below));",
+        "}",
+        "",
+        "}  // namespace pow10_table",
+        "",
+    ]
     out = pathlib.Path(__file__).resolve().parent.parent / "src" / "pow10_table.hpp"
     out.write_text("\n".join(lines))
+    print(f"{len(big)} + {len(small)} mantissas; worst error {float(worst):.6f} units")
 
 
 if __name__ == "__main__":

@@ -27,8 +27,7 @@ SixDigits round_half_even(std::uint32_t digits, int half_order, int k) {
         const ScaledQuotient exact = exact_scaled_quotient(v.significand, v.exponent, k);
         return round_half_even(exact.quotient, exact.half_order, k);
     }
-    const auto up = static_cast<std::uint32_t>(q.fraction >= half);
-    return carry(static_cast<std::uint32_t>(q.integer) + up, k);
+    return round_settled(q, k);
 }
 
 }  // namespace decimal_rounding_detail

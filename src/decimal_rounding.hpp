@@ -26,8 +26,7 @@ inline SixDigits round_six_digits(ExtendedBits bits);
 // The common path of round_six_digits on its own, for a caller with a short
 // path of its own: the same result wherever one product at the first scale
 // tried settles the rounding (all but a few values in a hundred), and digits
-// 0 elsewhere. Only for a normal value: biased exponent 1 to 0x7FFE and the
-// integer bit set.
+// 0 elsewhere. Only for a normal value (extended_format::is_normal).
 inline SixDigits round_six_digits_quick(ExtendedBits bits);
 
 // The same result by exact big-integer arithmetic alone; slow, for checking.
@@ -37,14 +36,20 @@ SixDigits round_six_digits_exact(ExtendedBits bits);
 //
 // The scale k = X - 5 (X the power of ten of the first digit) is estimated
 // from the binary exponent and the top bits of m. The value is then scaled by
-// one product, m * 10^-k with 10^-k a 64-bit mantissa from one table (every
-// scale of the format, rounded to nearest; exact for 10^0 .. 10^27), and the
+// one product, m * 10^-k with 10^-k a 64-bit mantissa from pow10_table (itself
+// the truncated product of two table entries, within 3 units in its last
+// place of the exact power: a relative error below 3 * 2^-63), and the
 // 128-bit product is read as the quotient value / 10^k: an integer part
-// below 10^7 and 64 bits of fraction. The table's relative error of 2^-64
-// and the truncation to 64 fraction bits keep it within 2^-39 of the true
-// quotient, so the rounding is settled unless the fraction lies within 2^-38
-// of one half; there (about one value in 2^37, and every exact tie) exact
-// big-integer arithmetic decides. The same path serves every magnitude.
+// below 10^7 and 64 bits of fraction. The mantissa's error moves the quotient
+// by under 10^7 * 3 * 2^-63 < 0.9 * 2^-38 and the truncation to 64 fraction
+// bits by under 2^-64, so the approximation lies within 2^-38 of the true
+// quotient, and the rounding is settled unless the fraction lies within the
+// margin of 2^-37 of one half; there (about one value in 2^36, and every
+// exact tie) exact big-integer arithmetic decides. A fraction at least the
+// margin away from one half has the true quotient on its side of one half,
+// and then the integer part too rounds as the true quotient does (a true
+// quotient just below an integer, its approximation just above, rounds to
+// that integer either way). The same path serves every magnitude.
 
 namespace decimal_rounding_detail {
 
@@ -54,15 +59,16 @@ struct Binary {
     int exponent;
 };
 
-// A normal value: the integer bit set, biased exponent 1 to 0x7FFE.
+// A normal value (extended_format::is_normal).
 inline Binary decompose_normal(ExtendedBits bits) {
-    return {bits.significand, bits.biased_exponent - 16383 - 63};
+    using namespace extended_format;
+    return {bits.significand, bits.biased_exponent - bias - (significand_bits - 1)};
 }
 
 inline Binary decompose(ExtendedBits bits) {
-    if (bits.biased_exponent == 0) [[unlikely]] {  // subnormal: significand * 2^(1 - 16383 - 63)
+    if (bits.biased_exponent == 0) [[unlikely]] {  // subnormal: significand * 2^quantum_exponent
         const int shift = std::countl_zero(bits.significand);
-        return {bits.significand << shift, -16445 - shift};
+        return {bits.significand << shift, extended_format::quantum_exponent - shift};
     }
     return decompose_normal(bits);
 }
@@ -71,7 +77,7 @@ constexpr std::uint32_t digits_min = 100000;
 constexpr std::uint32_t digits_max = 999999;
 
 // value / 10^k as an integer part and a 64-bit binary fraction, within
-// 2^-39 of the true quotient.
+// 2^-38 of the true quotient.
 struct Approximation {
     std::uint64_t integer;
     std::uint64_t fraction;
@@ -83,7 +89,7 @@ struct Approximation {
 // and the top of the low word by shifts strictly between 0 and 64.
 inline Approximation approximate_quotient(Binary v, int k) {
     const int j = -k;
-    const std::uint64_t mantissa = pow10_table::mantissas[j - pow10_table::min_power];
+    const std::uint64_t mantissa = pow10_table::mantissa(j);
     const Product128 p = multiply_64x64(v.significand, mantissa);
     // 10^-k = mantissa * 2^(floor_log2_pow10(j) - 63)
     const int s = -(v.exponent + pow10_table::floor_log2_pow10(j) - 63);
@@ -112,7 +118,7 @@ inline int initial_scale(Binary v) {
 }
 
 constexpr std::uint64_t half = std::uint64_t{1} << 63;
-constexpr std::uint64_t margin = std::uint64_t{1} << 26;  // 2^-38, above the error of 2^-39
+constexpr std::uint64_t margin = std::uint64_t{1} << 27;  // 2^-37, above the error of 2^-38
 
 // Whether the fraction lies within the approximation's error of one half,
 // where only the exact quotient can tell the side.

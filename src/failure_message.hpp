@@ -11,8 +11,6 @@ struct MessageText {
     static constexpr std::size_t capacity = 512;
     char bytes[capacity];
     std::size_t size;
-
-    std::string_view view() const { return {bytes, size}; }
 };
 
 // The message for a read that stopped before a number: for a text that is no

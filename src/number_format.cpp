@@ -15,7 +15,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -26,10 +25,6 @@ static_assert(std::endian::native == std::endian::little || std::endian::native 
               "a word of text is put in order by one byte swap or none");
 
 namespace {
-
-// In place of a count of exponent digits, inside this file: the setting is
-// looked up, afresh, where an exponent is written (and only there).
-constexpr int exponent_digits_from_setting = 0;
 
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -167,9 +162,6 @@ template <bool ShortExponent>
     const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
     store_word(p, head);
     p += significant > 1 ? significant + 1 : 1;
-    if (min_exponent_digits == exponent_digits_from_setting) {
-        min_exponent_digits = exponent_digits_from_environment();
-    }
     if (!ShortExponent && (x <= -100 || x >= 100)) {
         return put_long_exponent(p, x, min_exponent_digits);
     }
@@ -185,15 +177,14 @@ char* put_text(char* p, std::string_view text) {
 // invalid (a nonzero exponent without the integer bit), and subnormals.
 // Writes the text from p on and returns its end.
 char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
-    const bool integer_bit = (bits.significand >> 63) != 0;
-    if ((bits.biased_exponent == 0x7FFF && (bits.significand << 1) != 0) ||
-        (bits.biased_exponent != 0 && !integer_bit)) {
+    const bool integer_bit = (bits.significand & extended_format::integer_bit) != 0;
+    if (extended_format::is_nan(bits) || (bits.biased_exponent != 0 && !integer_bit)) {
         return put_text(p, "nan");
     }
     if (bits.negative) {
         *p++ = '-';
     }
-    if (bits.biased_exponent == 0x7FFF) {
+    if (extended_format::is_special(bits)) {
         return put_text(p, "inf");
     }
     if (bits.significand == 0) {
@@ -203,11 +194,11 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     return put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
 }
 
-// Every value, by the general path, into out. min_exponent_digits may be
-// exponent_digits_from_setting.
+// Every value, by the general path, into out.
 [[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
     char* p = out.bytes;
-    if (bits.biased_exponent == 0x7FFF || (bits.significand >> 63) == 0) {
+    if (extended_format::is_special(bits) ||
+        (bits.significand & extended_format::integer_bit) == 0) {
         p = put_rare(p, bits, min_exponent_digits);
     } else {
         *p = '-';
@@ -217,15 +208,13 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     out.size = static_cast<std::size_t>(p - out.bytes);
 }
 
-// The common path, into out: a normal value (the integer bit set, the biased
-// exponent neither 0 nor 0x7FFF) whose digits one product settles, with a
-// decimal exponent of at most two digits; false, with nothing written, for
-// every other value. It makes no call, so that it needs no stack frame.
+// The common path, into out: a normal value (extended_format::is_normal) whose
+// digits one product settles, with a decimal exponent of at most two digits;
+// false, with nothing written, for every other value. It makes no call, so that it needs no stack
+// frame.
 [[gnu::always_inline]] inline bool format_common(NumberText& out, ExtendedBits bits,
                                                  int min_exponent_digits) {
-    const bool normal =
-        static_cast<unsigned>(bits.biased_exponent) - 1 < 0x7FFE && (bits.significand >> 63) != 0;
-    if (!normal) [[unlikely]] {
+    if (!extended_format::is_normal(bits)) [[unlikely]] {
         return false;
     }
     const SixDigits rounded = round_six_digits_quick(bits);
@@ -240,39 +229,39 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     return true;
 }
 
-[[gnu::always_inline]] inline NumberText format(ExtendedBits bits, int min_exponent_digits) {
-    NumberText out;
-    if (!format_common(out, bits, min_exponent_digits)) [[unlikely]] {
-        format_general(out, bits, min_exponent_digits);
+// The text of a number and its line feed, into line.
+[[gnu::always_inline]] inline void put_line(NumberText& line, ExtendedBits bits,
+                                            int min_exponent_digits) {
+    if (!format_common(line, bits, min_exponent_digits)) [[unlikely]] {
+        format_general(line, bits, min_exponent_digits);
     }
+    line.bytes[line.size++] = '\n';
+}
+
+// The three lines of one value.
+[[gnu::always_inline]] inline NumberLines lines(ExtendedBits first, ExtendedBits second,
+                                                ExtendedBits third, int min_exponent_digits) {
+    NumberLines out;
+    put_line(out.line[0], first, min_exponent_digits);
+    put_line(out.line[1], second, min_exponent_digits);
+    put_line(out.line[2], third, min_exponent_digits);
     return out;
 }
 
 }  // namespace
 
 // From outside, any min_exponent_digits below 3 means two digits.
-NumberText format_number(ExtendedBits value, int min_exponent_digits) {
-    return format(value, min_exponent_digits >= 3 ? 3 : 2);
+// The fields by reference: three records by value would not all fit in the
+// argument registers, and the caller would repack them.
+NumberLines format_lines(const ExtendedBits& first, const ExtendedBits& second,
+                         const ExtendedBits& third, int min_exponent_digits) {
+    return lines(first, second, third, min_exponent_digits >= 3 ? 3 : 2);
 }
 
 #if FREQRESP_X87_LONG_DOUBLE
-NumberText format_number(const long double& value, int min_exponent_digits) {
-    return format(extended_bits(value), min_exponent_digits >= 3 ? 3 : 2);
-}
-
-// The setting only matters where an exponent is written, so it is looked up
-// there, afresh for every such number.
-NumberText format_number(long double value) {
-    NumberText out;
-    format_general(out, extended_bits(value), exponent_digits_from_setting);
-    return out;
+NumberLines format_lines(const long double& first, const long double& second,
+                         const long double& third, int min_exponent_digits) {
+    return lines(extended_bits(first), extended_bits(second), extended_bits(third),
+                 min_exponent_digits >= 3 ? 3 : 2);
 }
 #endif
-
-int exponent_digits_from_environment() {
-    const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
-    if (setting != nullptr && setting[0] >= '0' && setting[0] <= '2') {
-        return 2;
-    }
-    return 3;
-}

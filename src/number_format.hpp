@@ -14,25 +14,26 @@ struct NumberText {
     std::string_view view() const { return {bytes, size}; }
 };
 
-// The general notation with six significant digits, from the exact value of
-// an extended-precision number (never narrowed to double): correctly rounded,
-// ties to even; plain decimal for decimal exponents -4..5, otherwise
-// d.ddddde+XXX; trailing zeros dropped; the exponent with at least
-// min_exponent_digits digits (2 or 3). Zero gives "0", infinities "inf" and
-// "-inf", a NaN "nan". The text never depends on the locale. The value is
-// given by its fields (see extended_bits).
-NumberText format_number(ExtendedBits value, int min_exponent_digits);
+// The lines of three numbers, each number's text and a line feed: one call
+// for the three lines of one value, whose formatting shares one frame.
+// Each text is the general notation with six significant digits, from the
+// exact value of an extended-precision number (never narrowed to double):
+// correctly rounded, ties to even; plain decimal for decimal exponents
+// -4..5, otherwise d.ddddde+XXX; trailing zeros dropped; the exponent with at
+// least min_exponent_digits digits (3, or 2 for any smaller count). Zero
+// gives "0", infinities "inf" and "-inf", a NaN "nan". The text never
+// depends on the locale. The values are given by their fields (see
+// extended_bits).
+struct NumberLines {
+    NumberText line[3];
+};
+
+NumberLines format_lines(const ExtendedBits& first, const ExtendedBits& second,
+                         const ExtendedBits& third, int min_exponent_digits);
 
 #if FREQRESP_X87_LONG_DOUBLE
-// The same for an x87 long double, read from memory as its fields (a copy
+// The same for x87 long doubles, read from memory as their fields (a copy
 // by value would pass through the x87 unit).
-NumberText format_number(const long double& value, int min_exponent_digits);
-
-// As above, with the minimum exponent digits looked up afresh in the
-// environment on every call (see exponent_digits_from_environment).
-NumberText format_number(long double value);
+NumberLines format_lines(const long double& first, const long double& second,
+                         const long double& third, int min_exponent_digits);
 #endif
-
-// 2 when PRINTF_EXPONENT_DIGITS is set and starts with '0', '1' or '2';
-// otherwise 3, the default.
-int exponent_digits_from_environment();

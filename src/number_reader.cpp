@@ -1,21 +1,27 @@
 #include "number_reader.hpp"
 
-#include <bit>
+// The reader's input side: the buffer, its refills and the line count, the
+// grammar (number_scan.hpp) run on the buffer's bytes or on the stream, and
+// the conversion of what it took: by exact_conversion where a number lies
+// in the buffer and is short, else from its canonical form by the exact
+// fallback (decimal_conversion).
+
 #include <cassert>
 #include <cerrno>
-#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "decimal_conversion.hpp"
-#include "pow10_table.hpp"
-#include "wide_multiply.hpp"
-
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
-              "a word of text is put in order by one byte swap or none");
+#include "exact_conversion.hpp"
+#include "number_scan.hpp"
 
 namespace {
+
+using number_scan::BufferCursor;
+using number_scan::is_digit;
+using number_scan::NumberScan;
+using number_scan::scan_number;
 
 // What the byte functions give where no byte is left (not a status: see
 // ReadStatus::end_of_input for that).
@@ -96,70 +102,6 @@ void consume_byte(InputBuffer& in) {
 bool is_space(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-bool is_digit(int c) {
-    return c >= '0' && c <= '9';
-}
-
-// What a scan of the number grammar yields besides its digits, which the
-// cursor that ran it keeps in its own form.
-struct NumberScan {
-    bool negative = false;
-    bool complete = false;      // a mantissa digit, and a digit after any exponent mark
-    std::int64_t exponent = 0;  // the explicit exponent, saturated (see exponent_cap)
-};
-
-// An exponent's digits stop counting once its magnitude reaches this: so
-// far outside the range of double that no count of mantissa digits a
-// process can read brings the value back, and small enough that the
-// decimal exponent of any such number fits in 64 bits.
-constexpr std::int64_t exponent_cap = 1'000'000'000'000;
-
-// The number grammar, the one place it is recognised: an optional sign,
-// digits with at most one point among them, then (only after a mantissa
-// digit) an exponent mark with an optional sign and digits. Takes the bytes
-// that fit, through the cursor, and stops at the first that does not; the
-// cursor takes the digit runs in its own way. Its peek returns a byte, or
-// a value that is no byte of the grammar where its bytes end.
-template <class Cursor>
-[[gnu::always_inline]] inline NumberScan scan_number(Cursor& c) {
-    NumberScan scan;
-    int ch = c.peek();
-    if (ch == '+' || ch == '-') {
-        scan.negative = ch == '-';
-        c.take();
-    }
-    c.digit_run(false);
-    if (c.peek() == '.') {
-        c.take();
-        c.digit_run(true);
-    }
-    if (!c.any_digit()) {
-        return scan;
-    }
-    ch = c.peek();
-    if (ch == 'e' || ch == 'E') {
-        c.take();
-        ch = c.peek();
-        const bool exponent_negative = ch == '-';
-        if (ch == '+' || ch == '-') {
-            c.take();
-            ch = c.peek();
-        }
-        if (!is_digit(ch)) {
-            return scan;
-        }
-        std::int64_t exponent = 0;
-        for (; is_digit(ch); ch = c.peek()) {
-            if (exponent < exponent_cap) {
-                exponent = exponent * 10 + (ch - '0');
-            }
-            c.take();
-        }
-        scan.exponent = exponent_negative ? -exponent : exponent;
-    }
-    scan.complete = true;
-    return scan;
-}
 
 // ---- The grammar on the bytes of a stream: any length, across reads ----
 
@@ -237,141 +179,9 @@ ReadStatus convert_collected(Collected& n, const NumberScan& scan, double& value
 
 // ---- The grammar on the buffer's bytes, a word of digits at a time ----
 
-// The eight bytes of text at p as one word, the first byte lowest on either
-// byte order (there, one byte swap).
-std::uint64_t load_word(const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    return word;
-}
-
-// Up to eight ASCII digits held in a word, the first in the lowest byte,
-// each byte already reduced to its value 0..9: their number, by three
-// multiplications that combine pairs, then quadruples, then the halves.
-std::uint32_t eight_digit_value(std::uint64_t digits) {
-    digits = digits * 10 + (digits >> 8);  // pairs in bytes 0, 2, 4, 6
-    constexpr std::uint64_t pair_mask = 0x000000FF000000FF;
-    constexpr std::uint64_t pairs_high = 100 + (std::uint64_t{1000000} << 32);
-    constexpr std::uint64_t pairs_low = 1 + (std::uint64_t{10000} << 32);
-    return static_cast<std::uint32_t>(
-        ((digits & pair_mask) * pairs_high + ((digits >> 16) & pair_mask) * pairs_low) >> 32);
-}
-
-constexpr std::uint64_t powers_of_ten_64[] = {1,      10,      100,      1000,     10000,
-                                              100000, 1000000, 10000000, 100000000};
-
-// The first non-digit byte of a word of text already xored with '0' (t), as
-// the lowest top bit set: a byte is a digit when t is below 10, and t + 0x76
-// sets the top bit of a byte for t from 10 to 0x89, while t's own top bit
-// catches the rest. Below the first non-digit byte every byte is at most 9,
-// so no carry reaches it; the bytes above it may be marked wrongly, so only
-// the lowest mark, or its absence, counts.
-std::uint64_t non_digit_bytes(std::uint64_t t) {
-    return ((t + 0x7676767676767676) | t) & 0x8080808080808080;
-}
-
-// The run of digits from p on, appended to mantissa (modulo 2^64); returns
-// the end of the run. A word at a time, each word's run (0..8 digits) from
-// one test of its eight bytes, moved to the word's top so that the bytes
-// below it are zero: leading zeros to eight_digit_value. The run ends at the
-// NUL behind the buffer's last byte at the latest, so every word loaded
-// starts at or before it and lies within the buffer's word_room.
-[[gnu::always_inline]] inline const char* scan_digits(const char* p, std::uint64_t& mantissa) {
-    for (;;) {
-        const std::uint64_t t = load_word(p) ^ 0x3030303030303030;
-        const int run = std::countr_zero(non_digit_bytes(t)) / 8;
-        const std::uint64_t digits = run == 0 ? 0 : t << (64 - 8 * run);
-        mantissa = mantissa * powers_of_ten_64[run] + eight_digit_value(digits);
-        p += run;
-        if (run < 8) [[likely]] {
-            return p;
-        }
-    }
-}
-
-// A cursor over the buffer's bytes from pos on, taking nothing from the
-// buffer itself: a scan that reaches the NUL behind the last byte read
-// stops there, as the number may go on in the next read.
-struct BufferCursor {
-    const char* p;
-    const char* digits_begin = nullptr;  // the first digit or point
-    std::uint64_t mantissa = 0;          // the number of all the digits, modulo 2^64
-    std::int64_t digits = 0;             // their count, leading zeros included
-    std::int64_t fraction = 0;           // the digits after the point
-
-    int peek() const { return static_cast<unsigned char>(*p); }
-    void take() { ++p; }
-    void digit_run(bool after_point) {
-        const char* const run_end = scan_digits(p, mantissa);
-        if (after_point) {
-            fraction = run_end - p;
-        } else {
-            digits_begin = p;
-        }
-        digits += run_end - p;
-        p = run_end;
-    }
-    bool any_digit() const { return digits != 0; }
-};
-
-// Exact powers of ten in double: 10^0 .. 10^22.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// mantissa * 10^power correctly rounded to a normal double, for a nonzero
-// mantissa, or false where this cannot decide (a result outside the normal
-// range, or one within 2^-10 of its last place of a rounding tie).
-//
-// One 64x64-bit product with 10^power from the formatter's table (a 64-bit
-// mantissa rounded to nearest) gives the value to within half the
-// normalised mantissa, under 2^63 units of the product's last bit, while a
-// double's last place there is 2^74 or 2^75 units: the 53 leading bits and
-// the side of one half beyond them are settled unless the 10 or 11 bits
-// below them lie next to one half.
-[[gnu::always_inline]] inline bool convert_by_product(std::uint64_t mantissa, std::int64_t power,
-                                                      bool negative, double& value) {
-    if (power < -350 || power > 310) {
-        return false;  // far outside the range of double
-    }
-    const int q = static_cast<int>(power);
-    const int leading_zeros = std::countl_zero(mantissa);
-    const Product128 p = multiply_64x64(mantissa << leading_zeros,
-                                        pow10_table::mantissas[q - pow10_table::min_power]);
-    // p is in [2^126, 2^128); the double keeps its top 53 bits.
-    const int top = static_cast<int>(p.high >> 63);  // 1: p >= 2^127
-    const int dropped = 10 + top;                    // bits of the high word below the 53
-    const std::uint64_t rest = p.high & ((std::uint64_t{1} << dropped) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-    if (rest == half || rest == half - 1) {
-        return false;  // too near a tie to tell
-    }
-    std::uint64_t significand = (p.high >> dropped) + (rest > half ? 1 : 0);
-    // floor(log2(value)) before rounding: the product's top bit, scaled.
-    int binary_exponent = 126 + top + pow10_table::floor_log2_pow10(q) - 63 - leading_zeros;
-    if (significand == std::uint64_t{1} << 53) {  // rounded up to the next power of two
-        significand >>= 1;
-        ++binary_exponent;
-    }
-    if (binary_exponent < -1022 || binary_exponent > 1023) {
-        return false;  // subnormal, zero or overflow: the exact path decides
-    }
-    const std::uint64_t bits = (negative ? std::uint64_t{1} << 63 : 0) |
-                               static_cast<std::uint64_t>(binary_exponent + 1023) << 52 |
-                               (significand & ((std::uint64_t{1} << 52) - 1));
-    value = std::bit_cast<double>(bits);
-    return true;
-}
-
 // The number at pos, when it lies wholly in the buffer and has at most 19
-// significant digits, converted by the first of these that decides: one
-// correctly rounded multiplication or division of two exact doubles (a
-// mantissa of at most 2^53 with a power of ten up to 10^22; the program's
-// usual input is of this kind), a zero, or convert_by_product. Consumes
-// nothing and returns false wherever the exact path must decide.
+// significant digits, converted by exact_conversion::convert_short. Consumes
+// nothing and returns false wherever the exact fallback must decide.
 [[gnu::always_inline]] inline bool read_in_buffer(InputBuffer& in, double& value) {
     BufferCursor c{in.bytes + in.pos};
     const NumberScan scan = scan_number(c);
@@ -387,20 +197,8 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
             return false;
         }
     }
-    const std::int64_t power = scan.exponent - c.fraction;
-#if FLT_EVAL_METHOD == 0
-    if (c.mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) [[likely]] {
-        const double m = static_cast<double>(c.mantissa);
-        const double magnitude =
-            power < 0 ? m / exact_powers_of_ten[-power] : m * exact_powers_of_ten[power];
-        value = scan.negative ? -magnitude : magnitude;
-        in.pos = static_cast<std::size_t>(c.p - in.bytes);
-        return true;
-    }
-#endif
-    if (c.mantissa == 0) {
-        value = scan.negative ? -0.0 : 0.0;
-    } else if (!convert_by_product(c.mantissa, power, scan.negative, value)) {
+    if (!exact_conversion::convert_short(c.mantissa, scan.exponent - c.fraction, scan.negative,
+                                         value)) {
         return false;
     }
     in.pos = static_cast<std::size_t>(c.p - in.bytes);

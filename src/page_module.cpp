@@ -130,7 +130,7 @@ int freqresp_step(std::size_t max_values) {
     while (!run.ended && max_values > 0) {
         const std::size_t count = max_values < values_held ? max_values : values_held;
         if (!reserve_output(count * value_room)) {
-            return 1;  // no memory for more lines: the rest waits for a later step
+            return FREQRESP_STEP_NO_MEMORY;  // the rest waits for a later step
         }
         const RunStep step =
             run_values(input, coefficients, run.exponent_digits, run.state, count, add_lines);
@@ -145,7 +145,7 @@ int freqresp_step(std::size_t max_values) {
             end_run(1);
         }
     }
-    return run.ended ? 0 : 1;
+    return run.ended ? FREQRESP_STEP_ENDED : FREQRESP_STEP_MORE;
 }
 
 std::size_t freqresp_step_values(void) {

@@ -9,6 +9,14 @@
 // what the console program writes to standard output for that text on Linux
 // (LF line ends), and the error what it writes to standard error.
 
+// Each function below is one of the WebAssembly module's exports, under its
+// own name; elsewhere the mark is empty.
+#ifdef __wasm__
+#define FREQRESP_EXPORT(name) __attribute__((export_name(#name)))
+#else
+#define FREQRESP_EXPORT(name)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -16,17 +24,30 @@ extern "C" {
 // A buffer in the module's memory for a text of size bytes, valid until the
 // next call to freqresp_input; null when the memory cannot be had. The caller
 // copies the text there.
-char* freqresp_input(size_t size);
+FREQRESP_EXPORT(freqresp_input) char* freqresp_input(size_t size);
 
 // Starts a run over the text last written to freqresp_input's buffer, of size
 // bytes (at most the buffer's), exponents with at least 2 or 3 digits
 // (exponent_digits: 2, or 3 for any other value).
-void freqresp_start(size_t size, int exponent_digits);
+FREQRESP_EXPORT(freqresp_start) void freqresp_start(size_t size, int exponent_digits);
+
+// What freqresp_step returns.
+enum {
+    // The run is over: the text ended, or a failure stopped it (see
+    // freqresp_status and freqresp_error).
+    FREQRESP_STEP_ENDED = 0,
+    // The text may hold more values: step again.
+    FREQRESP_STEP_MORE = 1,
+    // The output buffer could not grow for the next values' lines: the
+    // values made before are in the buffer, the run is not over, and a step
+    // after the output is taken (or memory is freed) goes on where this one
+    // stopped. For a caller that cannot free memory, a failure of the run.
+    FREQRESP_STEP_NO_MEMORY = 2
+};
 
 // Computes up to max_values more values of the run, appending their lines to
-// the output buffer; returns 1 while the text may hold more values, 0 when
-// the run is over (the text ended, or a failure stopped it).
-int freqresp_step(size_t max_values);
+// the output buffer; returns one of the FREQRESP_STEP_ values above.
+FREQRESP_EXPORT(freqresp_step) int freqresp_step(size_t max_values);
 
 // The output lines made since the last freqresp_take_output (or the start),
 // and their size; the buffer is emptied by the next call to
@@ -34,25 +55,25 @@ int freqresp_step(size_t max_values);
 // values when max_values <= freqresp_step_values(), and grows for more (a
 // step makes fewer values only when the memory for their lines cannot be
 // had).
-const char* freqresp_output(void);
-size_t freqresp_output_size(void);
-void freqresp_take_output(void);
+FREQRESP_EXPORT(freqresp_output) const char* freqresp_output(void);
+FREQRESP_EXPORT(freqresp_output_size) size_t freqresp_output_size(void);
+FREQRESP_EXPORT(freqresp_take_output) void freqresp_take_output(void);
 
 // The most values whose lines the output buffer holds without growing, and
 // the lines each value makes (|N|², |D|² and the gain, in that order).
-size_t freqresp_step_values(void);
-size_t freqresp_lines_per_value(void);
+FREQRESP_EXPORT(freqresp_step_values) size_t freqresp_step_values(void);
+FREQRESP_EXPORT(freqresp_lines_per_value) size_t freqresp_lines_per_value(void);
 
 // The message of the failure that ended the run
 // ("freqresp: line 3: not a number: \"kHz\"\n"), or "" while none;
 // NUL-terminated.
-const char* freqresp_error(void);
+FREQRESP_EXPORT(freqresp_error) const char* freqresp_error(void);
 
 // Bytes of the text consumed so far (for a progress bar), and the exit status
 // the console would end with: 0 for a run that ended at the end of the text,
 // 1 after a failure.
-size_t freqresp_consumed(void);
-int freqresp_status(void);
+FREQRESP_EXPORT(freqresp_consumed) size_t freqresp_consumed(void);
+FREQRESP_EXPORT(freqresp_status) int freqresp_status(void);
 
 #ifdef __cplusplus
 }

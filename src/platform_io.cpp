@@ -1,6 +1,7 @@
 #include "platform_io.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -130,6 +131,14 @@ void prepare_process() {
     _setmode(1, _O_TEXT);
     _setmode(2, _O_TEXT);
 #endif
+}
+
+int exponent_digits_from_environment() {
+    const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
+    if (setting != nullptr && setting[0] >= '0' && setting[0] <= '2') {
+        return 2;
+    }
+    return 3;
 }
 
 long read_standard_input(void* /*context*/, char* buffer, std::size_t size) {

@@ -13,6 +13,11 @@
 // Windows, standard input in binary mode and output and error in text mode.
 void prepare_process();
 
+// The minimum digits of a printed exponent that the process's setting asks
+// for: 2 when PRINTF_EXPONENT_DIGITS is set and starts with '0', '1' or '2';
+// otherwise 3, the default.
+int exponent_digits_from_environment();
+
 // Reads up to size bytes of standard input, returning as soon as any are
 // there: their count, 0 at the end of input, -1 on an error (errno set).
 // A stream left non-blocking is waited on, as a blocking one would be. On

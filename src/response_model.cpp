@@ -106,9 +106,13 @@ ResponseValuesOf<X> evaluate_steps(ResponseCoefficients coefficients, double fre
 // and its root within 2^-6209 to 2^6209. The format's normal range is
 // 2^-16382 to 2^16384, and rounding moves a result by at most a factor of
 // two.
-template <>
-ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoefficients coefficients,
-                                                                  double frequency_khz) {
+namespace {
+
+// The software type's evaluation, inline in both its callers below: the
+// program's evaluate_response, where the software type is its type, and
+// evaluate_response_in for the tests that compare the two types.
+[[gnu::always_inline]] inline ResponseValuesOf<SoftExtended> evaluate_soft(
+    ResponseCoefficients coefficients, double frequency_khz) {
     using namespace soft_extended_detail;
     if (!(normal_double(frequency_khz) && positive_normal_double(coefficients.rcl) &&
           positive_normal_double(coefficients.rrc) && positive_normal_double(coefficients.r_sum) &&
@@ -134,6 +138,14 @@ ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoeffi
     return {packed(num), packed(den), packed(gain)};
 }
 
+}  // namespace
+
+template <>
+ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoefficients coefficients,
+                                                                  double frequency_khz) {
+    return evaluate_soft(coefficients, frequency_khz);
+}
+
 template <typename X>
 ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz) {
     return evaluate_steps<X>(coefficients, frequency_khz);
@@ -151,5 +163,9 @@ ResponseCoefficients make_coefficients() {
 }
 
 ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequency_khz) {
+#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
     return evaluate_response_in<Extended>(coefficients, frequency_khz);
+#else
+    return evaluate_soft(coefficients, frequency_khz);
+#endif
 }

@@ -69,9 +69,9 @@ namespace soft_extended_detail {
 
 using u64 = std::uint64_t;
 
-inline constexpr int bias = 16383;
-inline constexpr int max_biased = 0x7FFF;
-inline constexpr u64 top_bit = u64{1} << 63;
+using extended_format::bias;
+using extended_format::max_biased;
+inline constexpr u64 top_bit = extended_format::integer_bit;
 inline constexpr u64 quiet_bit = u64{1} << 62;
 
 // A finite nonzero magnitude as significand * 2^(exponent - bias - 63) with
@@ -94,8 +94,8 @@ inline SoftExtended packed(Unpacked x, bool negative = false) {
 
 // Both normal: neither zero, subnormal, infinity nor NaN.
 inline bool both_normal(SoftExtended a, SoftExtended b) {
-    return static_cast<unsigned>(a.biased_exponent - 1) < max_biased - 1 &&
-           static_cast<unsigned>(b.biased_exponent - 1) < max_biased - 1;
+    return extended_format::normal_exponent(a.biased_exponent) &&
+           extended_format::normal_exponent(b.biased_exponent);
 }
 
 // (high, low) shifted right by n >= 0, the bits shifted out kept as one
@@ -165,14 +165,16 @@ inline Unpacked rounded(Unrounded r) {
 }
 
 // The rounding of a value at the edges of the range: exponent below 1 (a
-// subnormal or zero) or from 0x7FFE up (where rounding may overflow).
+// subnormal or zero) or from max_finite_biased up (where rounding may
+// overflow).
 [[gnu::const]] SoftExtended round_and_pack_edge(bool negative, Unrounded r);
 
 // r rounded to the format, with its sign: by the rounding core, but
 // subnormal when the exponent is below 1 (shifted first, so that it is
 // rounded once) and infinity above the range.
 inline SoftExtended round_and_pack(bool negative, Unrounded r) {
-    if (static_cast<unsigned>(r.exponent - 1) >= max_biased - 2) [[unlikely]] {
+    if (static_cast<unsigned>(r.exponent - 1) >= extended_format::max_finite_biased - 1)
+        [[unlikely]] {
         return round_and_pack_edge(negative, r);
     }
     return packed(rounded(r), negative);
@@ -430,7 +432,7 @@ inline RootStep nearest_root(Radicand n, double first_halved) {
 [[gnu::const]] SoftExtended propagate_nan(SoftExtended a, SoftExtended b);
 
 // The common path. Each operation takes positive normal operands (top bit
-// set, exponent from 1 to 0x7FFE) and gives the exact result rounded once to
+// set, exponent from 1 to max_finite_biased) and gives the exact result rounded once to
 // the format, as the operators do, with no test of its operands and none of
 // its result's exponent: the caller keeps every exponent far inside the
 // range, where nothing is subnormal and nothing overflows. A difference that
@@ -536,9 +538,7 @@ inline Unpacked root_positive(Unpacked x) {
 
 // The general operations' common cases.
 
-inline bool is_nan(SoftExtended x) {
-    return x.biased_exponent == max_biased && (x.significand << 1) != 0;
-}
+using extended_format::is_nan;
 
 // |a| + |b| with the sign given.
 inline SoftExtended add_magnitudes(Unpacked a, Unpacked b, bool negative) {

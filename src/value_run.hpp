@@ -15,20 +15,19 @@ inline constexpr std::size_t lines_per_value = 3;
 
 // A value's lines, each a number and its line feed, all made before the first
 // is handed on.
-struct ValueLines {
-    NumberText line[lines_per_value];
-};
+using ValueLines = NumberLines;
+static_assert(sizeof(ValueLines::line) / sizeof(NumberText) == lines_per_value);
 
-// One number's line. The value is read from memory as its fields (by
-// reference: a copy of an x87 value would go through the x87 unit).
-inline NumberText make_line(const Extended& value, int exponent_digits) {
+// A value's lines, |N|², |D|² and the gain. The values are read from memory
+// as their fields (by reference: a copy of an x87 value would go through the
+// x87 unit).
+inline ValueLines make_lines(const ResponseValues& values, int exponent_digits) {
 #if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
-    NumberText line = format_number(value, exponent_digits);
+    return format_lines(values.num_mag_sq, values.den_mag_sq, values.gain, exponent_digits);
 #else
-    NumberText line = format_number(extended_bits(value), exponent_digits);
+    return format_lines(extended_bits(values.num_mag_sq), extended_bits(values.den_mag_sq),
+                        extended_bits(values.gain), exponent_digits);
 #endif
-    line.bytes[line.size++] = '\n';
-    return line;
 }
 
 // How a stretch of the run ended.
@@ -68,9 +67,7 @@ template <typename Sink>
         }
         state.last_number = read.value;
         const ResponseValues values = evaluate_response(coefficients, read.value);
-        const ValueLines lines = {{make_line(values.num_mag_sq, exponent_digits),
-                                   make_line(values.den_mag_sq, exponent_digits),
-                                   make_line(values.gain, exponent_digits)}};
+        const ValueLines lines = make_lines(values, exponent_digits);
         if (!sink(lines)) {
             return {RunEnd::sink_stopped, read};
         }

@@ -15,6 +15,7 @@
 #include "chunk_source.hpp"
 #include "number_format.hpp"
 #include "number_reader.hpp"
+#include "number_text.hpp"
 #include "reference.hpp"
 
 namespace {
@@ -79,8 +80,8 @@ TEST(Corpus, FormatterHardCases) {
     for (const auto& row : cases) {
         ASSERT_EQ(row.size(), 4u);
         const ExtendedBits value = fields(row[0], row[1]);
-        EXPECT_EQ(format_number(value, 3).view(), row[2]) << row[0] << " " << row[1];
-        EXPECT_EQ(format_number(value, 2).view(), row[3]) << row[0] << " " << row[1];
+        EXPECT_EQ(number_text(value, 3), row[2]) << row[0] << " " << row[1];
+        EXPECT_EQ(number_text(value, 2), row[3]) << row[0] << " " << row[1];
     }
 }
 

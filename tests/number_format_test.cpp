@@ -12,26 +12,15 @@
 #include <string>
 
 #include "decimal_rounding.hpp"
+#include "number_text.hpp"
 #include "reference.hpp"
 #include "soft_extended.hpp"
 
 namespace {
 
-void set_setting(const char* value) {
-#ifdef _WIN32
-    _putenv_s("PRINTF_EXPONENT_DIGITS", value == nullptr ? "" : value);  // "" removes it
-#else
-    if (value == nullptr) {
-        unsetenv("PRINTF_EXPONENT_DIGITS");
-    } else {
-        setenv("PRINTF_EXPONENT_DIGITS", value, 1);
-    }
-#endif
-}
-
 #if REFERENCE_EXTENDED_LONG_DOUBLE
 std::string text(long double value, int digits = 3) {
-    return std::string(format_number(extended_bits(value), digits).view());
+    return number_text(extended_bits(value), digits);
 }
 
 struct Example {
@@ -81,38 +70,11 @@ TEST(FormatNumber, DesignExamples) {
 // Encodings arithmetic never makes: a pseudo-denormal is the value it
 // stands for; an unnormal, which the x87 unit refuses, prints as nan.
 TEST(FormatNumber, NonCanonicalEncodings) {
-    const auto shown = [](ExtendedBits bits) { return std::string(format_number(bits, 3).view()); };
+    const auto shown = [](ExtendedBits bits) { return number_text(bits, 3); };
     EXPECT_EQ(shown({std::uint64_t{1} << 63, 0, false}), "3.3621e-4932");
     EXPECT_EQ(shown({0xC000000000000000, 0, true}), "-5.04315e-4932");
     EXPECT_EQ(shown({0x4000000000000000, 16383, false}), "nan");
     EXPECT_EQ(shown({0, 0x7FFF, false}), "nan");
-}
-
-TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
-    struct Case {
-        const char* setting;  // nullptr: unset
-        int digits;
-    };
-    const Case cases[] = {{nullptr, 3}, {"2", 2}, {"0", 2}, {"1", 2},  {"25", 2}, {"2x", 2},
-                          {"3", 3},     {"", 3},  {"9", 3}, {" 2", 3}, {"-2", 3}};
-    for (const Case& c : cases) {
-#ifdef _WIN32
-        if (c.setting != nullptr && c.setting[0] == '\0') {
-            continue;  // Windows has no empty variables: setting one to "" removes it
-        }
-#endif
-        set_setting(c.setting);
-        EXPECT_EQ(exponent_digits_from_environment(), c.digits)
-            << (c.setting ? c.setting : "unset");
-#if FREQRESP_X87_LONG_DOUBLE
-        const NumberText looked_up = format_number(2478970.376L);
-#else
-        const NumberText looked_up = format_number(extended_bits(soft_extended(2478970.376)),
-                                                   exponent_digits_from_environment());
-#endif
-        EXPECT_EQ(std::string(looked_up.view()), c.digits == 2 ? "2.47897e+06" : "2.47897e+006");
-    }
-    set_setting(nullptr);
 }
 
 // Doubles against the C library's exact conversion, an oracle that needs no
@@ -122,9 +84,7 @@ TEST(FormatNumber, EnvironmentChoosesExponentDigits) {
 // exact ties among them wherever a double holds one.
 TEST(FormatNumber, MatchesCLibraryOnDoubles) {
     std::printf("oracle: the C library's \"%%.6g\" of doubles\n");
-    const auto shown = [](double d, int digits) {
-        return std::string(format_number(double_fields(d), digits).view());
-    };
+    const auto shown = [](double d, int digits) { return number_text(double_fields(d), digits); };
     std::mt19937_64 rng(20261221);
     for (int i = 0; i < 300'000; ++i) {
         const std::uint64_t bits = rng();

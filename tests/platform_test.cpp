@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "response_model.hpp"
+#include "value_run.hpp"
+
 #if !defined(_WIN32) && !defined(__wasi__)
 #include <chrono>
 #include <string>
@@ -107,6 +113,53 @@ TEST(Platform, WaitsOnlyInAWindowOfItsOwn) {
             << c.use.attached_processes << " " << c.use.input_is_console << " "
             << c.use.error_is_console;
     }
+}
+
+}  // namespace
+
+namespace {
+
+void set_setting(const char* value) {
+#ifdef _WIN32
+    _putenv_s("PRINTF_EXPONENT_DIGITS", value == nullptr ? "" : value);  // "" removes it
+#else
+    if (value == nullptr) {
+        unsetenv("PRINTF_EXPONENT_DIGITS");
+    } else {
+        setenv("PRINTF_EXPONENT_DIGITS", value, 1);
+    }
+#endif
+}
+
+// The setting as the program reads it, and its line as the program makes it
+// with the digits read.
+TEST(Platform, EnvironmentChoosesExponentDigits) {
+    struct Case {
+        const char* setting;  // nullptr: unset
+        int digits;
+    };
+    const Case cases[] = {{nullptr, 3}, {"2", 2}, {"0", 2}, {"1", 2},  {"25", 2}, {"2x", 2},
+                          {"3", 3},     {"", 3},  {"9", 3}, {" 2", 3}, {"-2", 3}};
+#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
+    const Extended value = 2478970.376L;
+#else
+    const Extended value = soft_extended(2478970.376);
+#endif
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        if (c.setting != nullptr && c.setting[0] == '\0') {
+            continue;  // Windows has no empty variables: setting one to "" removes it
+        }
+#endif
+        set_setting(c.setting);
+        const int digits = exponent_digits_from_environment();
+        EXPECT_EQ(digits, c.digits) << (c.setting ? c.setting : "unset");
+        const ValueLines lines = make_lines({value, value, value}, digits);
+        for (const NumberText& line : lines.line) {
+            EXPECT_EQ(std::string(line.view()), c.digits == 2 ? "2.47897e+06\n" : "2.47897e+006\n");
+        }
+    }
+    set_setting(nullptr);
 }
 
 }  // namespace

@@ -13,16 +13,17 @@
 #include "platform_io.hpp"
 #include "soft_extended.hpp"
 
+#include "number_text.hpp"
 #include "reference.hpp"
 
 namespace {
 
 std::string text(const Extended& value) {
-    return std::string(format_number(extended_bits(value), 3).view());
+    return number_text(extended_bits(value), 3);
 }
 
 std::string text(double value) {
-    return std::string(format_number(extended_bits(soft_extended(value)), 3).view());
+    return number_text(extended_bits(soft_extended(value)), 3);
 }
 
 bool same_bits(ExtendedBits a, ExtendedBits b) {

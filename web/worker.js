@@ -195,8 +195,12 @@ function errorText(instance) {
 function runWhole(text, digits) {
     start(probe, text, digits);
     const chunks = [];
-    while (probe.exports.freqresp_step(STEP_VALUES)) {
+    let more;
+    while ((more = probe.exports.freqresp_step(STEP_VALUES)) === 1) {
         chunks.push(takeOutput(probe));
+    }
+    if (more === 2) { // FREQRESP_STEP_NO_MEMORY (page_module.h)
+        throw new Error("the module has no memory for the output");
     }
     chunks.push(takeOutput(probe));
     return {output: chunks.join(""), error: errorText(probe)};
@@ -481,6 +485,9 @@ function runSlice(run) {
     let more;
     do {
         more = runner.exports.freqresp_step(STEP_VALUES);
+        if (more === 2) { // FREQRESP_STEP_NO_MEMORY (page_module.h)
+            throw new Error("the module has no memory for the output");
+        }
         const output = takeOutput(runner);
         if (output !== "") {
             run.chunks.push(output);

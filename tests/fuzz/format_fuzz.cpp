@@ -1,12 +1,13 @@
 // Fuzz target: canonical x87 extended values built from the fuzzer's bytes
 // (every exponent, subnormals, infinities, NaN, both signs) through
-// format_number, cross-checked against the C library's exact conversion.
+// The formatter, cross-checked against the C library's exact conversion.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "../number_text.hpp"
 #include "../reference.hpp"
 #include "number_format.hpp"
 
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const long double value = make_extended((top & 0x8000u) != 0, biased, significand);
     for (const int digits : {2, 3}) {
-        if (format_number(value, digits).view() != reference_format(value, digits)) {
+        if (number_text(value, digits) != reference_format(value, digits)) {
             __builtin_trap();
         }
     }

@@ -83,6 +83,11 @@ check(interfaceNames.every((name) => exported.has(name)), 'the module exports it
 
 // Each case starts on an instance of its own, so that its memory is as a
 // page's first run finds it, not grown by the cases before.
+// What freqresp_step returns (page_module.h).
+const STEP_ENDED = 0;
+const STEP_MORE = 1;
+const STEP_NO_MEMORY = 2;
+
 let m;
 function freshInstance() {
     m = new WebAssembly.Instance(wasm, imports).exports;
@@ -130,6 +135,9 @@ function runModule(text, digits = 3, steps = () => 4096, take = () => true, agai
         const values = steps(step);
         const before = m.freqresp_output_size();
         const more = m.freqresp_step(values);
+        if (more === STEP_NO_MEMORY) {
+            throw new Error('the module has no memory for the output');
+        }
         const made = newLines(m.freqresp_output(), before, m.freqresp_output_size());
         exact &&= more ? made === 3 * values : made <= 3 * values;
         const now = Number(m.freqresp_consumed());
@@ -353,6 +361,42 @@ for (const [name, text] of failuresTable) {
     check(more === 0 && m.freqresp_output_size() === 0,
           'a new text ends the run in progress: no more of the old text\'s values',
           `step returned ${more}, ${m.freqresp_output_size()} output bytes`);
+}
+
+// No memory for the output: the module's memory grown from outside to the
+// most the engine allows, so that the output buffer cannot be had. A step
+// says so, apart from the end of the run and from more input, makes no value
+// and leaves the run as it was: the next step says the same.
+{
+    freshInstance();
+    const text = Buffer.from('1 2 3\n');
+    new Uint8Array(m.memory.buffer, m.freqresp_input(text.length), text.length).set(text);
+    m.freqresp_start(text.length, 3);
+    for (let pages = 1 << 16; pages >= 1; pages >>= 1) {
+        try {
+            for (;;) {
+                m.memory.grow(pages);
+            }
+        } catch {
+            // this many pages more are not to be had: try fewer
+        }
+    }
+    const first = m.freqresp_step(4096);
+    const second = m.freqresp_step(4096);
+    check(first === STEP_NO_MEMORY && second === STEP_NO_MEMORY &&
+              m.freqresp_output_size() === 0 && m.freqresp_status() === 0 &&
+              errorText().length === 0,
+          'a step without memory for the output returns FREQRESP_STEP_NO_MEMORY, makes no value and ends nothing',
+          `steps returned ${first} and ${second}, ${m.freqresp_output_size()} output bytes, ` +
+              `status ${m.freqresp_status()}`);
+    // Where memory is had, the same run goes on to its end.
+    freshInstance();
+    new Uint8Array(m.memory.buffer, m.freqresp_input(text.length), text.length).set(text);
+    m.freqresp_start(text.length, 3);
+    const steps = [m.freqresp_step(2), m.freqresp_step(4096)];
+    check(steps[0] === STEP_MORE && steps[1] === STEP_ENDED,
+          'with memory, steps return FREQRESP_STEP_MORE, then FREQRESP_STEP_ENDED',
+          `steps returned ${steps.join(' and ')}`);
 }
 
 check(calledImports.length === 0, 'the module called none of its imports',
