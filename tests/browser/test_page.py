@@ -7,7 +7,7 @@ folder) is served from 127.0.0.1 by a server in this process, and the single
 file is opened from file://. In both, what the page shows is compared byte
 for byte with the native x87 build's output and messages for the same text.
 
-  FREQRESP_PAGE_DIR   the served form's folder (build/wasi/web)
+  FREQRESP_PAGE_DIR   the served form's folder (build/wasi/site)
   FREQRESP_PAGE       the single file (build/wasi/freqresp.html)
   FREQRESP_NATIVE     the native x87 program (build/release/freqresp)
   FREQRESP_EXAMPLES   the examples folder (sweep.txt)
@@ -41,7 +41,7 @@ from random_frequency import random_number  # noqa: E402 (the tests folder, put 
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
-PAGE_DIR = os.environ.get("FREQRESP_PAGE_DIR", "build/wasi/web")
+PAGE_DIR = os.environ.get("FREQRESP_PAGE_DIR", "build/wasi/site")
 PAGE = os.environ.get("FREQRESP_PAGE", "build/wasi/freqresp.html")
 NATIVE = os.environ.get("FREQRESP_NATIVE", "build/release/freqresp")
 EXAMPLES = os.environ.get("FREQRESP_EXAMPLES", "examples")
