@@ -22,7 +22,7 @@ export const REPLY = Object.freeze({
     failed: "failed", // {message}: the request could not be answered
     held: "held", // {lines, bytes}: the size of a held text, before its run's result
     progress: "progress", // {values, consumed, size}
-    done: "done", // {values, error, status, rows, shown, shownValues, extent, failure}
+    done: "done", // {values, error, status, rows, shown, shownValues, extent, failure, outputBytes}
     lines: "lines", // {from, lines, total, width}
     exported: "exported", // {blob}: null when that run is no longer the last
     sweep: "sweep", // {text} or {text: null, lines, bytes}: then held as the next run's text

@@ -27,12 +27,24 @@ function download(name, format) {
     });
 }
 
+// The most bytes Copy hands to the clipboard: the browser takes them in one
+// piece on the page's thread (about 10 ms a megabyte here: 33 ms for the
+// 3.7 MB of 100,000 values, 118 ms for 11 MB), which must not hold the page
+// up longer than 100 ms.
+const COPY_MOST = 5 * 1000 * 1000;
+
 // A small output is here as text; a long one is handed to the clipboard
 // as the worker's Blob, never made into one string on this thread.
 async function copy() {
     const result = state.result;
     const status = $("copy-status");
     const values = result.values;
+    if (result.outputBytes > COPY_MOST) {
+        say(status, "The output is " + (result.outputBytes / 1e6).toFixed(1) + " MB, more than Copy hands to the" +
+            " clipboard at once (" + COPY_MOST / 1e6 + " MB) without holding up the page; Download .txt holds it.");
+        $("download-txt").focus();
+        return;
+    }
     if (result.shownValues < values) {
         let gone = false;
         try {

@@ -2,11 +2,36 @@
 // the text itself selected in the text area, unless the text area has the
 // focus (a selection there would be typed over) and the run was not asked
 // for by Ctrl+Enter. A held text's view opens at its line.
-import {$} from "./dom.js";
+import {$, say} from "./dom.js";
 import {openView} from "./held_view.js";
 import {state} from "./state.js";
 
-export function showFailure() {
+// A new message, and where its failed text stands, is shown only once the
+// typing has paused this long, so that a number being typed ("1e-" on the
+// way to "1e-3") is not announced and marked as a failure; a message that
+// goes away goes at once.
+const PAUSE_MS = 500;
+let waiting = 0;
+
+// The result's message, then `then` (at once, or after the pause).
+export function showMessage(then) {
+    clearTimeout(waiting);
+    const result = state.result;
+    const wait = state.typedAt + PAUSE_MS - performance.now();
+    if (result.error !== "" && result.error !== $("error").textContent && wait > 0) {
+        waiting = setTimeout(() => {
+            if (state.result === result) {
+                showMessage(then);
+            }
+        }, wait);
+        return;
+    }
+    say($("error"), result.error);
+    showFailure();
+    then();
+}
+
+function showFailure() {
     const failure = state.result.failure;
     $("error-place").hidden = failure === null;
     if (failure === null) {

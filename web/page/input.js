@@ -12,6 +12,14 @@ const DEFER_FROM = 1 << 14;
 const DEFER_MS = 250;
 let deferred = 0;
 
+// Typing, deleting and undoing keep the text in the text area, the caret
+// where it is and every key, also past the limit of what is held out of
+// view; a drop or a text put in otherwise is held when it is too long.
+function typed(event) {
+    const kind = event.inputType || "";
+    return /^(insert|delete|history)/.test(kind) && kind !== "insertFromDrop" && kind !== "insertFromPaste";
+}
+
 function computeNow(select = false) {
     clearTimeout(deferred);
     compute(select);
@@ -46,10 +54,15 @@ function pasted(event) {
 export function initInput() {
     const input = $("input");
     input.addEventListener("paste", pasted);
-    input.addEventListener("input", () => {
+    input.addEventListener("input", (event) => {
         drop("sweep"); // the text typed wins over a sweep still being made
         clearTimeout(deferred);
-        if (input.value.length >= DEFER_FROM) {
+        if (typed(event)) {
+            state.typedAt = performance.now();
+        }
+        if (!typed(event) && tooLong(input.value)) {
+            hold(input.value); // a drop, or a text put in by a script
+        } else if (input.value.length >= DEFER_FROM) {
             deferred = setTimeout(compute, DEFER_MS);
         } else {
             compute();

@@ -70,17 +70,49 @@ function readLink(link) {
     }
 }
 
-// The settings of the address the page was opened with, before its first run.
+// The settings of the address the page was opened with, before its first
+// run; later, a fragment of the page's own settings put in the address (a
+// link followed, an address typed). Back and Forward between two such
+// addresses of the page change nothing: the text and settings are the
+// user's latest, and the address is made to say them again (a text held
+// by the worker is never in an address, and a text typed since would be
+// lost).
 export function initLink() {
     const link = linked();
     if (link !== null) {
         readLink(link);
     }
+    let traversing = false;
+    if (window.navigation) {
+        window.navigation.addEventListener("navigate", (event) => {
+            traversing = event.navigationType === "traverse";
+        });
+    }
     window.addEventListener("hashchange", () => {
+        const back = traversing;
+        traversing = false;
+        if (back) {
+            writeLink();
+            return;
+        }
         const changed = linked();
         if (changed !== null) {
             readLink(changed);
             compute();
         }
     });
+    // The page's own links to its parts move the view and the focus, and
+    // leave the address, which keeps the text and settings, as it is.
+    for (const anchor of document.querySelectorAll('a[href^="#"]')) {
+        anchor.addEventListener("click", (event) => {
+            const target = document.getElementById(anchor.getAttribute("href").slice(1));
+            if (target === null) {
+                return;
+            }
+            event.preventDefault();
+            target.scrollIntoView({block: "start"});
+            const focusable = target.querySelector("[tabindex]") || target;
+            focusable.focus({preventScroll: true});
+        });
+    }
 }

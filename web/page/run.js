@@ -7,16 +7,18 @@ import {tooLongToShow} from "../worker/text_window.js";
 import {drop, request} from "./client.js";
 import {drawResultCurve, stopCurveSteps} from "./curve.js";
 import {$, inSteps, plural, say} from "./dom.js";
-import {showFailure} from "./failure.js";
+import {showMessage} from "./failure.js";
 import {hideView} from "./held_view.js";
 import {keepInLink} from "./link.js";
 import {EMPTY_RESULT, setPhase, state} from "./state.js";
 import {showTable} from "./table.js";
 
-// A text area lays out every line it holds, on every keystroke: a text of
-// more lines or characters than these is held by the worker, out of view.
-export const SHOWN_LINES = 10000;
-export const SHOWN_CHARACTERS = 1 << 18;
+// A text area lays out every line it holds, on every keystroke: a pasted,
+// dropped or swept text of more lines or characters than these is held by
+// the worker, out of view. At this size a keystroke is painted within
+// 50 ms here; typing past it keeps the text in the text area.
+export const SHOWN_LINES = 2000;
+export const SHOWN_CHARACTERS = 1 << 16;
 // A run shows its progress once it has taken this long; a held text's at once.
 const SHOW_PROGRESS_MS = 150;
 
@@ -31,10 +33,6 @@ export function tooLong(text) {
 // by Ctrl+Enter.
 export function compute(select = false) {
     keepInLink();
-    if (state.held === null && tooLong(input.value)) {
-        hold(input.value); // grown too long by typing or a drop
-        return;
-    }
     giveUp();
     if (!state.ready) {
         return; // the run starts once the module is ready
@@ -84,6 +82,10 @@ export function stop() {
     }
     say($("status"), "Cancelled after " + plural(run.values, "value", "values") + ".");
     giveUp();
+    // Nothing of the result before is offered as this text's: the table,
+    // the output, the message, the dots and Copy and Download are emptied.
+    state.result = {...EMPTY_RESULT, cancelled: true};
+    showResult(() => {});
     // The focus goes back to the text, not to the page, when the button
     // that held it is hidden.
     const progressBox = $("progress-box");
@@ -93,6 +95,19 @@ export function stop() {
         input.focus();
     }
     setPhase("cancelled");
+}
+
+// The result in the state record, shown: the output, the table and the
+// curve each in tasks of their own, so that the page answers between them;
+// then `then`. The message waits for a pause in the typing (failure.js).
+function showResult(then) {
+    const result = state.result;
+    say($("copy-status"), "");
+    for (const id of ["copy", "download-txt", "download-csv"]) {
+        $(id).disabled = result.values === 0;
+    }
+    stopCurveSteps();
+    inSteps("result", [showOutput, showTable, () => drawResultCurve(() => showMessage(then))]);
 }
 
 // A long text into the worker's keeping: the text area stays in view,
@@ -162,24 +177,17 @@ function finish(run, message) {
     performance.measure("freqresp run", {start: run.started, end: now});
     state.result = {...EMPTY_RESULT, id: message.id, values: message.values, error: message.error,
                     rows: message.rows, shown: message.shown, shownValues: message.shownValues,
-                    extent: message.extent, failure: message.failure, text: run.text, select: run.select};
+                    extent: message.extent, failure: message.failure, text: run.text, select: run.select,
+                    outputBytes: message.outputBytes};
     state.run = null;
     const result = state.result;
     $("progress-box").hidden = true;
-    say($("copy-status"), "");
-    say($("error"), result.error);
-    for (const id of ["copy", "download-txt", "download-csv"]) {
-        $(id).disabled = result.values === 0;
-    }
     say($("status"),
         plural(result.values, "value", "values") +
         (result.error === "" ? "" : " before the failure") +
         (result.values >= 10000 ? " in " + seconds.toFixed(2) + " s" : "") +
         ".");
-    // The output, the table and the curve each in tasks of their own, so
-    // that the page answers between them; done once all are shown.
-    stopCurveSteps();
-    inSteps("result", [showOutput, showTable, showFailure, () => drawResultCurve(() => setPhase("done"))]);
+    showResult(() => setPhase("done"));
 }
 
 function showOutput() {

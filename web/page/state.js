@@ -12,6 +12,8 @@ export const EMPTY_RESULT = Object.freeze({
     failure: null, // where the failed text stands, or null
     text: null, // the text area's text it was made from; null for a held text
     select: false, // asked for by Ctrl+Enter: the failure is selected
+    outputBytes: 0, // the size of the whole output
+    cancelled: false, // no result: the run was cancelled
 });
 
 export const state = {
@@ -30,6 +32,8 @@ export const state = {
     shownCurve: null,
     // The curve's geometry as last drawn, for the dots and the read-out.
     plot: null,
+    // When the text area was last typed in (performance.now()).
+    typedAt: -Infinity,
 };
 
 // What the page is doing, for the style sheet and for tests: loading, busy,

@@ -14,7 +14,9 @@ export function showTable() {
     rowsMade = 0;
     moreRows();
     const note = $("table-note");
-    if (result.values > result.rows.length) {
+    if (result.cancelled) {
+        note.textContent = "Cancelled before the end of the text: no values are shown. Ctrl+Enter computes it again.";
+    } else if (result.values > result.rows.length) {
         note.textContent = "The first " + plural(result.rows.length, "value", "values") + " of " +
                            result.values.toLocaleString("en") + "; Copy and Download hold all of them.";
     } else {
@@ -38,7 +40,21 @@ function moreRows() {
     $("table-body").appendChild(made);
 }
 
+// On paper, every row the table holds (its note says how many of the
+// values they are): printing does not scroll the box.
+function allRows() {
+    while (rowsMade < state.result.rows.length) {
+        moreRows();
+    }
+}
+
 export function initTable() {
+    window.addEventListener("beforeprint", allRows);
+    matchMedia("print").addEventListener("change", (event) => {
+        if (event.matches) {
+            allRows();
+        }
+    });
     const box = $("table-box");
     box.addEventListener("scroll", () => {
         if (rowsMade < state.result.rows.length && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight) {

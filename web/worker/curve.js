@@ -36,7 +36,7 @@ function lowestRows(rows) {
 // the same over a run of frequencies, and the middle of the last run is taken,
 // written with as few digits as keep it near the middle.
 export function curve(start, stop, points) {
-    const rows = curveRows(start, stop, points);
+    const rows = evenRows(start, stop, points);
     const lowest = lowestRows(rows);
     let low = Number(rows[Math.max(lowest[0] - 1, 0)][0]);
     let high = Number(rows[Math.min(lowest[lowest.length - 1] + 1, rows.length - 1)][0]);
@@ -73,12 +73,13 @@ export function curve(start, stop, points) {
             minimum = [text, gain];
         }
     }
-    return {from: start, to: stop, rows, minimum: minimum || [String(middle), gain]};
+    circuitMinimum = minimum || [String(middle), gain];
+    return {from: start, to: stop, rows: withBends(rows, circuitMinimum, start, stop), minimum: circuitMinimum};
 }
 
 // The gain at points log-spaced frequencies from start to stop kHz, each
 // written with six digits.
-export function curveRows(start, stop, points) {
+function evenRows(start, stop, points) {
     const low = Math.log10(start);
     const span = Math.log10(stop) - low;
     const sweep = [];
@@ -86,4 +87,60 @@ export function curveRows(start, stop, points) {
         sweep.push(formatG(Math.min(stop, Math.max(start, 10 ** (low + (span * i) / (points - 1)))), 6));
     }
     return gains(sweep);
+}
+
+// Where the curve bends between two of its points more than this (in dB,
+// at the middle of the two on the log axis), that middle is sampled too,
+// and so on into each half, at most BEND_ROUNDS times and BEND_POINTS
+// points in all: so that the line passes through its minimum and its
+// turning points at any span of the axis, where even steps would step
+// over a notch narrower than they are.
+const BEND_DB = 0.1;
+const BEND_ROUNDS = 24;
+const BEND_POINTS = 800;
+
+const db = (gain) => 20 * Math.log10(Number(gain));
+
+function withBends(rows, minimum, start, stop) {
+    let points = rows.map(([text, gain]) => ({f: Number(text), text, gain}));
+    if (minimum !== null && Number(minimum[0]) > start && Number(minimum[0]) < stop) {
+        const f = Number(minimum[0]);
+        const at = points.findIndex((point) => point.f >= f);
+        if (points[at].f !== f) {
+            points.splice(at, 0, {f, text: minimum[0], gain: minimum[1]});
+        }
+    }
+    let added = 0;
+    let open = points.slice(0, -1).map((point, i) => [point, points[i + 1]]);
+    for (let round = 0; round < BEND_ROUNDS && open.length > 0 && added < BEND_POINTS; round++) {
+        const asked = [];
+        for (const [a, b] of open.slice(0, BEND_POINTS - added)) {
+            const text = String(Math.sqrt(a.f) * Math.sqrt(b.f));
+            if (Number(text) > a.f && Number(text) < b.f) {
+                asked.push({a, b, f: Number(text), text});
+            }
+        }
+        const sampled = gains(asked.map((point) => point.text));
+        open = [];
+        const made = [];
+        asked.forEach((point, k) => {
+            point.gain = sampled[k][1];
+            made.push(point);
+            if (Math.abs(db(point.gain) - (db(point.a.gain) + db(point.b.gain)) / 2) > BEND_DB) {
+                open.push([point.a, point], [point, point.b]);
+            }
+        });
+        added += made.length;
+        points = points.concat(made).sort((p, q) => p.f - q.f);
+    }
+    return points.map((point) => [point.text, point.gain]);
+}
+
+// The circuit's minimum, once the default curve has found it.
+let circuitMinimum = null;
+
+// The curve's rows from start to stop kHz: even steps, the minimum, and
+// where it bends.
+export function curveRows(start, stop, points) {
+    return withBends(evenRows(start, stop, points), circuitMinimum, start, stop);
 }

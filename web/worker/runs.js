@@ -122,6 +122,7 @@ function runSlice(run) {
         shownValues,
         extent,
         failure: error.startsWith("freqresp: line ") ? failureOf(run.text, extent.end) : null,
+        outputBytes: run.chunks.reduce((sum, chunk) => sum + chunk.length, 0),
     });
 }
 
