@@ -40,8 +40,8 @@ export function save(blob, name) {
     setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-// Runs steps one a task, in order, so that the page answers between them; a
-// new call for the same kind of work drops the steps left.
+// Runs steps one a frame, in order, so that the page answers between them;
+// a new call for the same kind of work drops the steps left.
 const generations = new Map();
 export function inSteps(kind, steps) {
     const generation = (generations.get(kind) || 0) + 1;
@@ -51,7 +51,22 @@ export function inSteps(kind, steps) {
             return;
         }
         steps[k]();
-        setTimeout(() => next(k + 1), 0);
+        afterPaint(() => next(k + 1));
     };
     next(0);
+}
+
+// Runs `then` once what was changed has been laid out and painted (a
+// frame, then a task), so that the work of two steps never falls in one
+// frame; where frames stop (a page out of view), after at most 100 ms.
+function afterPaint(then) {
+    let done = false;
+    const once = () => {
+        if (!done) {
+            done = true;
+            then();
+        }
+    };
+    requestAnimationFrame(() => setTimeout(once, 0));
+    setTimeout(once, 100);
 }
