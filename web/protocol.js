@@ -11,7 +11,7 @@ export const REQUEST = Object.freeze({
     cancel: "cancel", // {of}: ends run `of`; never answered
     lines: "lines", // {from, count}: lines of the text, for a view of it
     export: "export", // {of, format}: the whole result of run `of`, "txt" or "csv"
-    sweep: "sweep", // {from, to, points, scale, shownLines, shownCharacters}
+    sweep: "sweep", // {from, to, points (the fields' texts), scale, shownLines, shownCharacters}
     gain: "gain", // {text}: the gain the program prints for a frequency's text
     curve: "curve", // {from, to, scale}: the curve over from..to kHz
 });
@@ -25,7 +25,7 @@ export const REPLY = Object.freeze({
     done: "done", // {values, error, status, rows, shown, shownValues, extent, failure, outputBytes}
     lines: "lines", // {from, lines, total, width}
     exported: "exported", // {blob}: null when that run is no longer the last
-    sweep: "sweep", // {text} or {text: null, lines, bytes}: then held as the next run's text
+    sweep: "sweep", // {text}, {text: null, lines, bytes} (held as the next run's text) or {refusal}
     gain: "gain", // {text, gain}: gain null when the text is not one number
     curve: "curve", // {from, to, rows}
 });

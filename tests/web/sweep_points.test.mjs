@@ -1,7 +1,7 @@
 // The frequencies of a sweep (web/worker/sweep_points.js).
 import assert from "node:assert/strict";
 import {test} from "node:test";
-import {sweepText, sweepValues} from "../../web/worker/sweep_points.js";
+import {sweepRefusal, sweepText, sweepValues} from "../../web/worker/sweep_points.js";
 
 test("a log sweep: the ends as given, the same ratio between neighbours", () => {
     const values = sweepValues(0.01, 100, 61, "log");
@@ -27,5 +27,38 @@ test("points increase and stay within the ends", () => {
         for (let i = 1; i < points; i++) {
             assert.ok(values[i] >= values[i - 1] && values[i] >= from && values[i] <= to);
         }
+    }
+});
+
+// A stand-in for the program's reader: one number, as the console reads it.
+function read(text) {
+    const match = /^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/.exec(text);
+    if (match === null) {
+        return {value: null, kind: 1};
+    }
+    return Number.isFinite(Number(text)) ? {value: Number(text)} : {value: null, kind: 2};
+}
+
+test("fields that make no sweep are refused, each with its reason", () => {
+    const cases = [
+        [["abc", "100", "61", "log"], "From: \"abc\" is not a number; write it as 0.01, 2.5 or 1e3."],
+        [["0.01", "1,5", "61", "log"], "To: \"1,5\" is not a number; write it as 0.01, 2.5 or 1e3."],
+        [["0.01", "1e999", "61", "log"], "To: 1e999 is out of range."],
+        [["", "100", "61", "log"], "From: \"\" is not a number; write it as 0.01, 2.5 or 1e3."],
+        [["0.01", "100", "1", "log"], "Points: a whole number from 2 to 1,000,000."],
+        [["0.01", "100", "1000001", "log"], "Points: a whole number from 2 to 1,000,000."],
+        [["0.01", "100", "2.5", "log"], "Points: a whole number from 2 to 1,000,000."],
+        [["0.01", "100", "x", "log"], "Points: a whole number from 2 to 1,000,000."],
+        [["5", "5", "10", "linear"], "To must be above From."],
+        [["5", "1", "10", "linear"], "To must be above From."],
+        [["0", "100", "10", "log"], "A log sweep starts above 0 kHz; a linear one can start at 0."],
+        [["-1", "100", "10", "log"], "A log sweep starts above 0 kHz; a linear one can start at 0."],
+    ];
+    for (const [fields, refusal] of cases) {
+        assert.equal(sweepRefusal(...fields, read), refusal, fields.join(" "));
+    }
+    for (const fields of [["0.01", "100", "61", "log"], ["0", "2.5", "6", "linear"], ["-1", "1", "1e3", "linear"],
+                          ["+.5", "5.", "1000000", "log"]]) {
+        assert.equal(sweepRefusal(...fields, read), "", fields.join(" "));
     }
 });

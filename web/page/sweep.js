@@ -1,5 +1,5 @@
-// A sweep fills the input with its frequencies and runs them; a field that
-// cannot make one is refused beside the fields, with nothing changed. A
+// A sweep fills the input with its frequencies and runs them; fields that
+// cannot make one are refused beside them, with nothing changed. A
 // short sweep's text goes into the text area; a long one stays in the
 // worker, as a long paste does.
 import {REQUEST} from "../protocol.js";
@@ -8,50 +8,26 @@ import {$, say} from "./dom.js";
 import {keepInLink} from "./link.js";
 import {SHOWN_CHARACTERS, SHOWN_LINES, compute, describeHeld, hold, release} from "./run.js";
 
-const MOST_POINTS = 1000000;
-// A number as the program reads it, and nothing else.
-const NUMBER = /^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/;
 const FIELDS = ["sweep-from", "sweep-to", "sweep-points"];
-
-export function sweepRefusal(from, to, points, scale) {
-    for (const [name, text] of [["From", from], ["To", to]]) {
-        if (!NUMBER.test(text)) {
-            return name + ": \"" + text + "\" is not a number; write it as 0.01, 2.5 or 1e3.";
-        }
-        if (!Number.isFinite(Number(text))) {
-            return name + ": " + text + " is out of range.";
-        }
-    }
-    if (!/^[0-9]+$/.test(points) || Number(points) < 2 || Number(points) > MOST_POINTS) {
-        return "Points: a whole number from 2 to " + MOST_POINTS.toLocaleString("en") + ".";
-    }
-    if (!(Number(to) > Number(from))) {
-        return "To must be above From.";
-    }
-    if (scale === "log" && !(Number(from) > 0)) {
-        return "A log sweep starts above 0 kHz; a linear one can start at 0.";
-    }
-    return "";
-}
 
 function fillSweep() {
     const [from, to, points] = FIELDS.map((id) => $(id).value.trim());
-    const scale = $("sweep-scale").value;
-    const refusal = sweepRefusal(from, to, points, scale);
-    say($("sweep-message"), refusal);
-    if (refusal !== "") {
-        return;
-    }
     keepInLink();
-    request("sweep", REQUEST.sweep, {from: Number(from), to: Number(to), points: Number(points), scale,
+    request("sweep", REQUEST.sweep, {from, to, points, scale: $("sweep-scale").value,
                                      shownLines: SHOWN_LINES, shownCharacters: SHOWN_CHARACTERS}, sweepArrived);
 }
 
+// The fields are read by the program's own reader, in the worker.
 function sweepArrived(message) {
+    if (message.refusal !== undefined) {
+        say($("sweep-message"), message.refusal);
+        return;
+    }
     if (message.text === undefined) {
         say($("sweep-message"), "The sweep could not be made: " + message.message);
         return;
     }
+    say($("sweep-message"), "");
     if (message.text !== null) {
         release();
         $("input").value = message.text;

@@ -17,6 +17,7 @@ export const program = {
 };
 
 const latin1 = new TextDecoder("latin1");
+const utf8 = new TextDecoder();
 const encoder = new TextEncoder();
 
 export async function load(bytes) {
@@ -36,7 +37,7 @@ export function start(instance, text, digits) {
     }
     new Uint8Array(instance.memory.buffer, at, bytes.length).set(bytes);
     instance.exports.freqresp_start(bytes.length, digits);
-    return bytes.length;
+    return {size: bytes.length, at};
 }
 
 // One step of a run: true while more of the text may hold values.
@@ -58,6 +59,41 @@ export function takeOutput(instance) {
     const text = latin1.decode(new Uint8Array(instance.memory.buffer, instance.exports.freqresp_output(), size));
     instance.exports.freqresp_take_output();
     return text;
+}
+
+// Where the texts of the values made since the last take stand in the
+// run's text (byte offsets), and the doubles they were read as: copies.
+export function takeValues(instance) {
+    const e = instance.exports;
+    const count = e.freqresp_value_count();
+    const buffer = instance.memory.buffer;
+    const values = {
+        starts: new Uint32Array(buffer, e.freqresp_value_starts(), count).slice(),
+        ends: new Uint32Array(buffer, e.freqresp_value_ends(), count).slice(),
+        numbers: new Float64Array(buffer, e.freqresp_value_numbers(), count).slice(),
+    };
+    e.freqresp_take_values();
+    return values;
+}
+
+// Where the failed text of the run stands: byte offsets, its line and its
+// column, and its kind (FAILED_*), or null when the run did not fail on a text.
+export const FAILED_TEXT = 1;
+export const FAILED_RANGE = 2;
+
+export function failurePlace(instance) {
+    const e = instance.exports;
+    const kind = e.freqresp_failure_kind();
+    if (kind !== FAILED_TEXT && kind !== FAILED_RANGE) {
+        return null;
+    }
+    return {kind, start: e.freqresp_failure_start(), end: e.freqresp_failure_end(),
+            line: e.freqresp_failure_line(), column: e.freqresp_failure_column()};
+}
+
+// The bytes of the run's text from start to end, as characters.
+export function inputText(instance, at, start, end) {
+    return utf8.decode(new Uint8Array(instance.memory.buffer, at + start, end - start));
 }
 
 export function errorText(instance) {
@@ -87,6 +123,25 @@ export function gains(frequencies) {
         throw new Error("the curve's sweep failed: " + error);
     }
     return frequencies.map((f, i) => [f, lines[per * (i + 1) - 1]]); // the gain is a value's last line
+}
+
+// A field's text as the program reads it: {value} for exactly one number,
+// else {value: null, kind} (FAILED_RANGE for a number out of range).
+export function readOne(text) {
+    const probe = program.probe;
+    start(probe, text, 3);
+    let count = 0;
+    let value = null;
+    let more = true;
+    while (more) {
+        more = step(probe);
+        takeOutput(probe);
+        const values = takeValues(probe);
+        count += values.numbers.length;
+        value = values.numbers.length > 0 ? values.numbers[0] : value;
+    }
+    const failure = failurePlace(probe);
+    return count === 1 && failure === null ? {value} : {value: null, kind: failure === null ? FAILED_TEXT : failure.kind};
 }
 
 // The program's gain for one frequency's text, or null when the text is not

@@ -3,10 +3,11 @@
 // run that ended, whose whole output Copy and Download take.
 import {REPLY} from "../protocol.js";
 import {csvParts} from "./csv.js";
-import {errorText, gains, program, start, step, takeOutput} from "./program.js";
-import {sweepText} from "./sweep_points.js";
+import {errorText, failurePlace, gains, inputText, program, readOne, start, step, takeOutput, takeValues}
+    from "./program.js";
+import {sweepRefusal, sweepText} from "./sweep_points.js";
 import {lineIndex, linesWindow} from "./text_window.js";
-import {cut, extentOf, failureOf, frequencyTexts} from "./values.js";
+import {addValues, allTexts, cut, extentOf, valueRecord} from "./values.js";
 
 // How long one slice of a run may hold the worker before it reports progress
 // and looks at its messages (a cancel, a newer run).
@@ -22,8 +23,8 @@ const LINE_STEP = 1024;
 
 let text = ""; // the text of the latest run
 let index = null; // its lineIndex, made on demand
-let current = null; // the run in progress: {id, text, size, values, chunks, head}
-let finished = null; // the last run that ended: {id, text, chunks, values}
+let current = null; // the run in progress: {id, text, size, at, values, chunks, head, record}
+let finished = null; // the last run that ended: {id, text, chunks, values, record}
 let post = null; // (id, kind, fields) => void
 
 // A zero-delay continuation that lets queued messages in first (a timer
@@ -52,11 +53,11 @@ export function startRun(id, message) {
     if (message.text !== null) {
         keepText(message.held && message.text.includes("\r") ? message.text.replace(/\r\n?/g, "\n") : message.text);
     }
-    const size = start(program.runner, text, message.digits);
+    const {size, at} = start(program.runner, text, message.digits);
     if (message.held) {
         post(id, REPLY.held, {lines: textIndex().total, bytes: size});
     }
-    current = {id, text, size, values: 0, chunks: [], head: ""};
+    current = {id, text, size, at, values: 0, chunks: [], head: "", record: valueRecord(TABLE_ROWS)};
     slice();
 }
 
@@ -91,6 +92,7 @@ function runSlice(run) {
     let more;
     do {
         more = step(runner);
+        addValues(run.record, run.text, takeValues(runner));
         const output = takeOutput(runner);
         if (output !== "") {
             run.chunks.push(output);
@@ -107,21 +109,19 @@ function runSlice(run) {
         return;
     }
     current = null;
-    finished = {id: run.id, text: run.text, chunks: run.chunks, values: run.values};
+    finished = {id: run.id, text: run.text, chunks: run.chunks, values: run.values, record: run.record};
     const tableRows = Math.min(run.values, TABLE_ROWS);
     const head = headOf(run.head, tableRows);
     const shownValues = Math.min(run.values, SHOWN_VALUES);
-    const error = errorText(runner);
-    const extent = extentOf(run.text, run.values, gains);
     post(run.id, REPLY.done, {
         values: run.values,
-        error,
+        error: errorText(runner),
         status: runner.exports.freqresp_status(),
-        rows: rowsOf(run.text, head, tableRows),
+        rows: rowsOf(run.record, head),
         shown: shownValues === run.values ? run.chunks.join("") : headOf(head, shownValues),
         shownValues,
-        extent,
-        failure: error.startsWith("freqresp: line ") ? failureOf(run.text, extent.end) : null,
+        extent: extentOf(run.record, gains),
+        failure: failureOf(run),
         outputBytes: run.chunks.reduce((sum, chunk) => sum + chunk.length, 0),
     });
 }
@@ -144,12 +144,25 @@ function headOf(output, values) {
 }
 
 // The rows the page shows for a run's first values: [frequency as shown,
-// |N|², |D|², gain, frequency as a number].
-function rowsOf(source, head, values) {
+// |N|², |D|², gain, frequency as read].
+function rowsOf(record, head) {
     const lines = program.lines;
-    const tokens = frequencyTexts(source, values);
     const fields = head.split("\n");
-    return tokens.map((token, i) => [cut(token), ...fields.slice(lines * i, lines * (i + 1)), Number(token)]);
+    return record.texts.map((token, i) => [cut(token), ...fields.slice(lines * i, lines * (i + 1)),
+                                           record.numbers[i]]);
+}
+
+// Where the failed text of a run stands, from the module: start and end
+// index the text (as a text area's selection does); line and column count
+// from 1, the column in characters (the line's text before the failed one
+// is numbers and white space); null when the run did not fail on a text.
+function failureOf(run) {
+    const place = failurePlace(program.runner);
+    if (place === null) {
+        return null;
+    }
+    const failed = inputText(program.runner, run.at, place.start, place.end);
+    return {start: place.start, end: place.start + failed.length, line: place.line, column: place.column};
 }
 
 // Lines of the latest run's text, for a view of it.
@@ -164,20 +177,26 @@ export function exportOf(of, format) {
         return null;
     }
     if (format === "csv") {
-        return new Blob(csvParts(frequencyTexts(finished.text, finished.values), finished.chunks, program.lines),
+        return new Blob(csvParts(allTexts(finished.record, finished.text), finished.chunks, program.lines),
                         {type: "text/csv"});
     }
     return new Blob(finished.chunks, {type: "text/plain"});
 }
 
-// A sweep's text: to the page when it can show it, else held here as the
-// text of the next run.
+// A sweep's text, from its fields' texts as the program reads them: to the
+// page when it can show it, else held here as the text of the next run; or
+// why the fields make no sweep.
 export function sweepOf(message) {
-    const made = sweepText(message.from, message.to, message.points, message.scale);
-    if (message.points <= message.shownLines && made.length <= message.shownCharacters) {
+    const refusal = sweepRefusal(message.from, message.to, message.points, message.scale, readOne);
+    if (refusal !== "") {
+        return {refusal};
+    }
+    const [from, to, points] = [message.from, message.to, message.points].map((field) => readOne(field).value);
+    const made = sweepText(from, to, points, message.scale);
+    if (points <= message.shownLines && made.length <= message.shownCharacters) {
         return {text: made};
     }
     current = null;
     keepText(made);
-    return {text: null, lines: message.points, bytes: made.length};
+    return {text: null, lines: points, bytes: made.length};
 }

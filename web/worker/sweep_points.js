@@ -28,3 +28,32 @@ export function sweepValues(from, to, points, scale) {
 export function sweepText(from, to, points, scale) {
     return sweepValues(from, to, points, scale).map(String).join("\n") + "\n";
 }
+
+export const MOST_POINTS = 1000000;
+
+// Why a sweep's fields (their texts, trimmed) make no sweep, or "" when they
+// make one; read(text) reads a field as the program does: {value} for
+// exactly one number, else {value: null, kind} (2 for a number out of range).
+export function sweepRefusal(from, to, points, scale, read) {
+    const values = {};
+    for (const [name, text] of [["From", from], ["To", to]]) {
+        const field = read(text);
+        if (field.value === null) {
+            return field.kind === 2
+                ? name + ": " + text + " is out of range."
+                : name + ": \"" + text + "\" is not a number; write it as 0.01, 2.5 or 1e3.";
+        }
+        values[name] = field.value;
+    }
+    const count = read(points).value;
+    if (count === null || !Number.isInteger(count) || count < 2 || count > MOST_POINTS) {
+        return "Points: a whole number from 2 to " + MOST_POINTS.toLocaleString("en") + ".";
+    }
+    if (!(values.To > values.From)) {
+        return "To must be above From.";
+    }
+    if (scale === "log" && !(values.From > 0)) {
+        return "A log sweep starts above 0 kHz; a linear one can start at 0.";
+    }
+    return "";
+}

@@ -1,6 +1,9 @@
-// What a run's text says about its values: each value's frequency text, for
-// the table and the CSV, where the values lie, for the curve's axis, and
-// where a failed text stands, for the message.
+// What a run's values are, from the module's lists of where each value's
+// text stands and the double it was read as (program.js takeValues): the
+// texts of the first values, for the table, where the values lie, for the
+// curve's axis, and each value's text again for the CSV. The texts before a
+// failed one are numbers and white space, all ASCII, so a byte offset in
+// the text is also an index into the page's string.
 import {DRAWN_FROM, DRAWN_TO, logEnds} from "../page/axis.js";
 
 // A frequency's text in the table: at most this many bytes, then "...", as
@@ -9,78 +12,52 @@ const CELL_BYTES = 40;
 // The frequencies a log axis cannot draw that are listed, with their gains.
 const OFF_LISTED = 10;
 
-// A number as the program reads it, from where the last one ended (a fresh
-// reader for each pass over a text): white space (TAB, LF, VT, FF, CR, SPACE)
-// skipped, then a sign, digits with at most one point, and an exponent after a
-// mantissa digit; the number's text is the first group.
-const NUMBER = /[\t\n\v\f\r ]*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/y;
-function numberReader() {
-    return new RegExp(NUMBER);
-}
-
-// The text of each of the first count numbers of a text. Only numbers the
-// program has read are asked for, so each one matches.
-export function frequencyTexts(source, count) {
-    const number = numberReader();
-    const texts = [];
-    while (texts.length < count) {
-        const match = number.exec(source);
-        if (match === null) {
-            break;
-        }
-        texts.push(match[1]);
-    }
-    return texts;
-}
-
-// A number's text is ASCII: its bytes are its characters.
 export function cut(token) {
     return token.length > CELL_BYTES ? token.slice(0, CELL_BYTES) + "..." : token;
 }
 
-// Where the values of a run lie: a log axis from..to kHz that holds every
-// value it can draw (null ends when there are none), the first OFF_LISTED
-// of the others with their gains (gainsOf gives them), and how many others
-// there are. Also where the last number read ends, for failureOf.
-export function extentOf(source, values, gainsOf) {
-    const number = numberReader(); // as frequencyTexts reads them
-    let low = Infinity;
-    let high = 0;
-    const off = [];
-    let offCount = 0;
-    for (let i = 0; i < values; i++) {
-        const token = number.exec(source)[1];
-        const f = Math.abs(Number(token));
-        if (f >= DRAWN_FROM && f <= DRAWN_TO) {
-            low = Math.min(low, f);
-            high = Math.max(high, f);
-        } else if (offCount++ < OFF_LISTED) {
-            off.push(token);
-        }
-    }
-    const listed = off.length === 0 ? [] : gainsOf(off).map(([, gain], k) => [cut(off[k]), gain]);
-    const axis = high === 0 ? {from: null, to: null} : logEnds(low, high);
-    return {...axis, off: listed, offCount, end: number.lastIndex};
+// A record of a run's values, filled by addValues as its steps come.
+export function valueRecord(keptTexts) {
+    return {keptTexts, texts: [], numbers: [], low: Infinity, high: 0, off: [], offCount: 0, lists: []};
 }
 
-// Where the failed text of a run stands in its text: it starts after the last
-// number read and the white space after it, and runs to the next white space.
-// start and end index the text (as a text area's selection does); line and
-// column count from 1, the column in characters, the line as the program
-// counts it (the text's line ends are LF, as a text area makes them).
-export function failureOf(source, after) {
-    let start = after;
-    while (start < source.length && "\t\n\v\f\r ".includes(source[start])) {
-        start++;
+// Adds a step's values (takeValues) of the run over text.
+export function addValues(record, text, values) {
+    const {starts, ends, numbers} = values;
+    record.lists.push({starts, ends});
+    for (let i = 0; i < numbers.length; i++) {
+        if (record.texts.length < record.keptTexts) {
+            record.texts.push(text.slice(starts[i], ends[i]));
+            record.numbers.push(numbers[i]);
+        }
+        const f = Math.abs(numbers[i]);
+        if (f >= DRAWN_FROM && f <= DRAWN_TO) {
+            record.low = Math.min(record.low, f);
+            record.high = Math.max(record.high, f);
+        } else if (record.offCount++ < OFF_LISTED) {
+            record.off.push(text.slice(starts[i], ends[i]));
+        }
     }
-    let end = start;
-    while (end < source.length && !"\t\n\v\f\r ".includes(source[end])) {
-        end++;
+}
+
+// Where the values lie: a log axis from..to kHz that holds every value it
+// can draw (null ends when there are none), the first OFF_LISTED of the
+// others with their gains (gainsOf gives them), and how many others there
+// are.
+export function extentOf(record, gainsOf) {
+    const off = record.off;
+    const listed = off.length === 0 ? [] : gainsOf(off).map(([, gain], k) => [cut(off[k]), gain]);
+    const axis = record.high === 0 ? {from: null, to: null} : logEnds(record.low, record.high);
+    return {...axis, off: listed, offCount: record.offCount};
+}
+
+// Every value's text, in order.
+export function allTexts(record, text) {
+    const texts = [];
+    for (const {starts, ends} of record.lists) {
+        for (let i = 0; i < starts.length; i++) {
+            texts.push(text.slice(starts[i], ends[i]));
+        }
     }
-    const lineStart = source.lastIndexOf("\n", start - 1) + 1;
-    let line = 1;
-    for (let at = source.indexOf("\n"); at >= 0 && at < start; at = source.indexOf("\n", at + 1)) {
-        line++;
-    }
-    return {start, end, line, column: [...source.slice(lineStart, start)].length + 1};
+    return texts;
 }
