@@ -611,6 +611,93 @@ class PageCases:
         self.driver.find_element(By.ID, "clear-input").click()
         self.wait_done()
 
+    def test_results_in_view_as_one_types(self):
+        # On a desktop the curve and the message beside the text area; on a
+        # phone the message right under it.
+        try:
+            for width, height in ((1280, 800), (360, 800)):
+                self.driver.set_window_size(width, height)
+                time.sleep(0.3)
+                self.enter("")
+                self.driver.execute_script("window.scrollTo(0, 0)")
+                box = self.caret_at_end()
+                self.type_slowly(box, "0.5 1 2 x", 0.02)
+                self.wait_done()
+                time.sleep(0.3)
+                boxes = self.driver.execute_script(
+                    "const r = (id) => document.getElementById(id).getBoundingClientRect();"
+                    "return {input: r('input').bottom, error: [r('error').top, r('error').bottom],"
+                    " status: r('status').bottom, curve: r('curve').top, height: innerHeight}")
+                self.assertNotEqual(self.text_of("error"), "")
+                self.assertLessEqual(boxes["error"][1], boxes["height"], boxes)
+                self.assertLessEqual(boxes["status"], boxes["height"], boxes)
+                if width >= 1000:
+                    self.assertLess(boxes["curve"] + 100, boxes["height"], boxes)
+                else:
+                    self.assertLess(boxes["error"][0] - boxes["input"], 80, boxes)
+        finally:
+            self.driver.set_window_size(1000, 1400)
+
+    def test_controls_are_large_enough(self):
+        small = self.driver.execute_script(
+            "return [...document.querySelectorAll('button, select, input, textarea')]"
+            ".filter(e => e.getClientRects().length > 0)"
+            ".map(e => [e.id, e.getBoundingClientRect()])"
+            ".filter(([, r]) => r.width < 24 || r.height < 24).map(([id, r]) => [id, r.width, r.height])")
+        self.assertEqual(small, [])
+
+    def test_a_pasted_byte_order_mark_is_told_in_the_pages_words(self):
+        self.enter("")
+        self.paste("\ufeff1 2\n")
+        self.wait_done()
+        message = self.text_of("error")
+        self.assertTrue(message.startswith('freqresp: line 1: not a number: "\\xEF\\xBB\\xBF1"'), message)
+        self.assertIn("pasted text starts with an invisible byte-order mark", message)
+        self.assertNotIn("save it", message)
+        self.enter("")
+
+    def test_show_the_line_marks_the_failed_text(self):
+        self.enter("")
+        self.paste("1\n" * 11999 + "2 kHz 3\n" + "4\n" * 10)
+        self.wait_done()
+        self.assertIn("A long text: 12,010 lines", self.text_of("big-input-note"))
+        self.assertEqual(self.text_of("error-where"), "Line 12,000, column 3 of the text.")
+        self.driver.find_element(By.ID, "select-failure").click()
+        self.wait_for(lambda: self.text_of("view-range").startswith("Lines 11,997"), 10, "no view at the line")
+        numbered = self.driver.execute_script(
+            "return [...document.querySelectorAll('#view-lines span')].slice(0, 5).map(s =>"
+            " [s.dataset.line, s.textContent, s.querySelector('mark') && s.querySelector('mark').textContent,"
+            "  getComputedStyle(s, '::before').content])")
+        self.assertEqual(numbered, [["11,997", "1", None, '"11,997"'], ["11,998", "1", None, '"11,998"'],
+                                    ["11,999", "1", None, '"11,999"'], ["12,000", "2 kHz 3", "kHz", '"12,000"'],
+                                    ["12,001", "4", None, '"12,001"']])
+        self.driver.find_element(By.ID, "clear-input").click()
+        self.wait_done()
+
+    def test_fill_and_compute_can_be_undone(self):
+        self.enter("")
+        box = self.caret_at_end()
+        box.send_keys("1 2 3")
+        self.wait_done()
+        self.fill_sweep("0.1", "10", "5", "log")
+        self.wait_for(lambda: box.get_property("value").count("\n") == 5, 20, "the sweep was not filled")
+        self.wait_done()
+        # Ctrl+Z in the text area brings back the typed text.
+        box = self.caret_at_end()
+        self.keys(Keys.CONTROL, "z")
+        self.wait_for(lambda: box.get_property("value") == "1 2 3", 10, "Ctrl+Z did not bring the text back")
+        self.wait_done()
+        self.assert_shows("1 2 3")
+        # So does the button.
+        self.fill_sweep("0.1", "10", "5", "log")
+        self.wait_for(lambda: box.get_property("value").count("\n") == 5, 20, "the sweep was not filled")
+        self.wait_done()
+        self.driver.find_element(By.ID, "restore-text").click()
+        self.wait_for(lambda: box.get_property("value") == "1 2 3", 10, "the button did not bring the text back")
+        self.wait_done()
+        self.assert_shows("1 2 3")
+        self.assertTrue(self.driver.find_element(By.ID, "restore-box").get_property("hidden"))
+
     # The sweep: typed into its fields with the keyboard, filled by its button.
     def fill_sweep(self, start, stop, points, scale):
         for field, value in (("sweep-from", start), ("sweep-to", stop), ("sweep-points", points)):
@@ -627,12 +714,17 @@ class PageCases:
                       20, "the sweep was not filled")
         self.wait_done()
         text = self.driver.find_element(By.ID, "input").get_property("value")
-        values = [float(line) for line in text.splitlines()]
-        self.assertEqual((len(values), values[0], values[-1]), (61, 0.01, 100.0))
-        # Log-spaced: the same ratio from one to the next, to a few ulps.
-        for a, b in zip(values, values[1:]):
-            self.assertAlmostEqual(b / a, 10 ** (4 / 60), places=12)
-        self.assertEqual(values[15], 0.1)
+        lines = text.splitlines()
+        values = [float(line) for line in lines]
+        self.assertEqual((len(values), lines[0], lines[-1]), (61, "0.01", "100"))
+        # Log-spaced: each point within 0.1 % of its step from the exact
+        # point, in few digits (a row fits a phone's width).
+        for i in range(1, 60):
+            exact, before = 10 ** (-2 + 4 * i / 60), 10 ** (-2 + 4 * (i - 1) / 60)
+            self.assertLessEqual(abs(values[i] - exact), 0.001 * (exact - before), lines[i])
+            self.assertLessEqual(len(lines[i].replace(".", "").lstrip("0")), 5, lines[i])
+        self.assertEqual(lines[15], "0.1")
+        self.assertEqual(sorted(set(values)), values)
         self.assert_shows(text)
         self.fill_sweep("0", "2.5", "6", "linear")
         self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value")
@@ -653,17 +745,12 @@ class PageCases:
                 self.assertEqual(self.state(), "done")
 
     def test_long_sweep_is_held(self):
-        # 20,000 points: held by the worker as a long paste is. The same
-        # doubles, written as the shortest texts that read back as them.
+        # 20,000 points: held by the worker as a long paste is, each point
+        # the whole number it is within 0.1 % of a step of.
         self.fill_sweep("1", "20000", "20000", "linear")
         self.wait_for(lambda: "20,000 lines" in self.text_of("big-input-note"), 30, "the sweep was not held")
         self.wait_done()
-        last = 19999
-        texts = []
-        for i in range(20000):
-            value = 1.0 if i == 0 else 20000.0 if i == last else 1.0 * ((last - i) / last) + 20000.0 * (i / last)
-            texts.append(repr(value).removesuffix(".0"))
-        self.assert_downloads("\n".join(texts) + "\n")
+        self.assert_downloads("".join("%d\n" % i for i in range(1, 20001)))
         self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), "")
         self.driver.find_element(By.ID, "clear-input").click()
         self.wait_done()
@@ -833,7 +920,7 @@ class PageCases:
         self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
         texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
         for label in ("0.1", "1", "10", "frequency (kHz)", "gain (dB)",
-                      "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)"):
+                      "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)", "Gain of the divider, 0.05 to 20 kHz"):
             self.assertIn(label, texts)
         # The look in attributes, the colours resolved: the file stands alone.
         path = root.find(".//{http://www.w3.org/2000/svg}path")
@@ -842,10 +929,11 @@ class PageCases:
         self.assertNotIn("var(", ElementTree.tostring(root, encoding="unicode"))
         png = self.saved("save-png", "freqresp-gain.png")
         self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        # Twice the curve's size, and its title above it.
         size = list(struct.unpack(">II", png[16:24]))
         self.assertEqual(size, self.driver.execute_script(
             "const c = document.getElementById('curve');"
-            "return [Number(c.getAttribute('width')), Number(c.getAttribute('height'))]"))
+            "return [2 * Number(c.getAttribute('width')), 2 * (Number(c.getAttribute('height')) + 32)]"))
         # On paper: no controls and no text area; the curve and the table.
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
         try:

@@ -13,8 +13,42 @@ test("a log sweep: the ends as given, the same ratio between neighbours", () => 
     }
 });
 
+test("short decimals: the fewest digits, at least 3, within 0.1 % of the step; the ends as typed", () => {
+    assert.equal(sweepText("0", "2.5", 0, 2.5, 6, "linear"), "0\n0.5\n1\n1.5\n2\n2.5\n");
+    assert.equal(sweepText("1e-2", "1E2", 0.01, 100, 5, "log"), "1e-2\n0.1\n1\n10\n1E2\n");
+    assert.equal(sweepText("1", "20000", 1, 20000, 20000, "linear"),
+                 Array.from({length: 20000}, (_, i) => String(i + 1)).join("\n") + "\n");
+    const cases = [[0.01, 100, 61, "log"], [0.01, 100, 1000, "log"], [1e-300, 1e300, 997, "log"],
+                   [0.1, 0.1000001, 50, "linear"], [3, 7, 1000000, "linear"], [0.9, 0.95, 333, "log"],
+                   [-1.7976931348623157e308, 1.7976931348623157e308, 101, "linear"]];
+    for (const [from, to, points, scale] of cases) {
+        const exact = sweepValues(from, to, points, scale);
+        const texts = sweepText(String(from), String(to), from, to, points, scale).split("\n").slice(0, -1);
+        assert.equal(texts.length, points);
+        assert.deepEqual([texts[0], texts[points - 1]], [String(from), String(to)]);
+        const values = texts.map(Number);
+        for (let i = 1; i < points; i++) {
+            assert.ok(values[i] > values[i - 1], [from, to, points, i].join(" "));
+            if (i < points - 1) {
+                const step = exact[i] - exact[i - 1];
+                assert.ok(Math.abs(values[i] - exact[i]) <= 0.001 * step, [from, to, points, i, texts[i]].join(" "));
+                // One digit fewer would not do (but for the fewest, 3).
+                const digits = Number(values[i].toExponential().split("e")[0].replace(/[-.]/g, "").length);
+                if (digits > 3) {
+                    const fewer = Number(exact[i].toPrecision(digits - 1));
+                    assert.ok(Math.abs(fewer - exact[i]) > 0.001 * step || !(fewer > values[i - 1]) || !(fewer < to),
+                              [from, to, points, i, texts[i]].join(" "));
+                }
+            }
+        }
+    }
+    // Short: 61 log points from 0.01 to 100 in at most 5 significant digits.
+    const log = sweepText("0.01", "100", 0.01, 100, 61, "log").split("\n").slice(0, -1);
+    assert.ok(log.every((t) => t.replace(/^0\.0*/, "").replace(".", "").length <= 5), log.join(" "));
+});
+
 test("a linear sweep from 0, and one wider than the largest double", () => {
-    assert.equal(sweepText(0, 2.5, 6, "linear"), "0\n0.5\n1\n1.5\n2\n2.5\n");
+    assert.equal(sweepText("0", "2.5", 0, 2.5, 6, "linear"), "0\n0.5\n1\n1.5\n2\n2.5\n");
     const wide = sweepValues(-1.7976931348623157e308, 1.7976931348623157e308, 5, "linear");
     assert.ok(wide.every(Number.isFinite));
     assert.equal(wide[2], 0);

@@ -154,10 +154,20 @@ function drawMinimum(box, frame, mx, my, lowF, lowGain) {
                       "minimum: " + lowGain + " at " + lowF + " kHz (" + decibels(lowGain).toFixed(2) + " dB)");
     minimum.appendChild(label);
     // Its width from its characters, not measured: a measure would lay out
-    // the whole page first. Bold 14 px letters are narrower than 8 px.
+    // the whole page first. Bold 14 px letters are narrower than 8 px. Where
+    // it fits beside the marker on neither side, it stands under the marker
+    // or over it, within the plot, or not at all.
     const length = 8 * label.textContent.length;
     if (right ? mx - 14 - length < frame.left + 4 : mx + 14 + length > frame.right - 4) {
-        label.remove();
+        const half = length / 2;
+        const y = my + 26 <= frame.bottom - 4 ? my + 26 : my - 14;
+        if (2 * half > across - 8 || y - 14 < frame.top) {
+            label.remove();
+            return;
+        }
+        label.setAttribute("x", Math.min(frame.right - 4 - half, Math.max(frame.left + 4 + half, mx)));
+        label.setAttribute("y", y);
+        label.setAttribute("text-anchor", "middle");
     }
 }
 

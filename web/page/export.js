@@ -83,7 +83,7 @@ async function copy() {
 
 // The curve as a picture: an SVG file whose every element carries the look
 // the page's style sheet gives it, as attributes (which any SVG reader
-// takes), or a PNG of the curve's size drawn from it.
+// takes), under the curve's title; or a PNG of twice its size drawn from it.
 const LOOKS = ["fill", "stroke", "stroke-width", "stroke-dasharray", "font-family", "font-size", "font-weight"];
 
 function curveFile() {
@@ -105,9 +105,29 @@ function curveFile() {
         copied.removeAttribute(name);
     }
     copied.querySelector("desc").textContent = $("curve-caption").textContent;
-    copied.insertBefore(svg("rect", {width: "100%", height: "100%", fill: "#ffffff"}),
-                        copied.querySelector("desc").nextSibling);
+    // The curve under its title, on white.
+    const width = Number(box.getAttribute("width"));
+    const height = Number(box.getAttribute("height")) + TITLE_BAND;
+    const drawing = svg("g", {transform: "translate(0 " + TITLE_BAND + ")"});
+    for (const part of [...copied.children].filter((child) => child.localName === "g")) {
+        drawing.appendChild(part);
+    }
+    copied.setAttribute("width", width);
+    copied.setAttribute("height", height);
+    copied.setAttribute("viewBox", "0 0 " + width + " " + height);
+    copied.append(svg("rect", {width: "100%", height: "100%", fill: "#ffffff"}),
+                  svg("text", {x: width / 2, y: 22, "text-anchor": "middle", "font-family": "system-ui, sans-serif",
+                               "font-size": "16px", "font-weight": "bold", fill: "#1b1f24"}, curveTitle()),
+                  drawing);
     return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(copied) + "\n";
+}
+
+// The height of the saved picture's title above the curve, and the title:
+// the caption's first part ("Gain of the divider, 0.01 to 100 kHz").
+const TITLE_BAND = 32;
+
+function curveTitle() {
+    return $("curve-caption").textContent.split(";")[0];
 }
 
 function saveSvg() {
@@ -124,8 +144,9 @@ function savePng() {
     }
     const status = $("save-status");
     const box = $("curve");
-    const width = Number(box.getAttribute("width"));
-    const height = Number(box.getAttribute("height"));
+    // Twice the size shown, for a sharp picture on a dense screen or paper.
+    const width = 2 * Number(box.getAttribute("width"));
+    const height = 2 * (Number(box.getAttribute("height")) + TITLE_BAND);
     const image = new Image();
     image.onload = () => {
         const canvas = document.createElement("canvas");

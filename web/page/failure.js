@@ -13,12 +13,17 @@ import {state} from "./state.js";
 const PAUSE_MS = 500;
 let waiting = 0;
 
+// A message waiting for the pause is not shown: a new run has started.
+export function holdMessage() {
+    clearTimeout(waiting);
+}
+
 // The result's message, then `then` (at once, or after the pause).
 export function showMessage(then) {
     clearTimeout(waiting);
     const result = state.result;
     const wait = state.typedAt + PAUSE_MS - performance.now();
-    if (result.error !== "" && result.error !== $("error").textContent && wait > 0) {
+    if (result.error !== "" && inPageWords(result) !== $("error").textContent && wait > 0) {
         waiting = setTimeout(() => {
             if (state.result === result) {
                 showMessage(then);
@@ -26,9 +31,19 @@ export function showMessage(then) {
         }, wait);
         return;
     }
-    say($("error"), result.error);
+    say($("error"), inPageWords(result));
     showFailure();
     then();
+}
+
+// The console's message, but where its advice is for a file: a pasted text
+// that starts with a byte-order mark was never saved.
+const FILE_ADVICE = " (the input starts with a UTF-8 byte-order mark; save it as UTF-8 (without a byte-order mark) or ANSI)";
+const PASTE_ADVICE = " (the pasted text starts with an invisible byte-order mark, U+FEFF; delete that first" +
+                     " character, or copy the text again without it)";
+
+function inPageWords(result) {
+    return result.fromPaste ? result.error.replace(FILE_ADVICE, PASTE_ADVICE) : result.error;
 }
 
 function showFailure() {
@@ -45,13 +60,16 @@ function showFailure() {
     }
 }
 
+// Lines shown before a held text's failed line.
+const CONTEXT_LINES = 3;
+
 function selectFailure(focus) {
     const failure = state.result.failure;
     if (failure === null) {
         return;
     }
     if (state.held !== null) {
-        openView(Math.max(0, failure.line - 1));
+        openView(Math.max(0, failure.line - 1 - CONTEXT_LINES)); // the lines before it too
         return;
     }
     const input = $("input");

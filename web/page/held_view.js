@@ -34,13 +34,33 @@ function showLines(message) {
     }
     viewFrom = message.from;
     const last = message.from + message.lines.length;
-    $("view-lines").textContent = message.lines.join("\n");
+    $("view-lines").replaceChildren(...numberedLines(message.from, message.lines));
     $("view-range").textContent = message.lines.length === 0
         ? "The text is empty."
         : "Lines " + (message.from + 1).toLocaleString("en") + "–" + last.toLocaleString("en") + " of " +
           message.total.toLocaleString("en") + " (a line cut at " + message.width + " characters ends in ...).";
     $("view-earlier").disabled = message.from === 0;
     $("view-later").disabled = last >= message.total;
+}
+
+// The lines, each numbered (by the style sheet, from data-line: the numbers
+// are not part of the text), and the failed text of the result marked on
+// its line.
+function numberedLines(from, lines) {
+    const failure = state.result.failure;
+    return lines.flatMap((text, k) => {
+        const line = document.createElement("span");
+        line.dataset.line = (from + k + 1).toLocaleString("en");
+        const start = failure === null ? -1 : failure.column - 1;
+        if (failure !== null && failure.line === from + k + 1 && start < text.length) {
+            const mark = document.createElement("mark");
+            mark.textContent = text.slice(start, start + failure.end - failure.start);
+            line.append(text.slice(0, start), mark, text.slice(start + mark.textContent.length));
+        } else {
+            line.textContent = text;
+        }
+        return k + 1 < lines.length ? [line, "\n"] : [line];
+    });
 }
 
 export function initHeldView() {

@@ -29,6 +29,7 @@ function computeNow(select = false) {
 function pasted(event) {
     const input = $("input");
     const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+    state.pasted = true;
     if (state.held === null) {
         const value = input.value;
         const joined = value.slice(0, input.selectionStart) + text + value.slice(input.selectionEnd);
@@ -59,6 +60,9 @@ export function initInput() {
         clearTimeout(deferred);
         if (typed(event)) {
             state.typedAt = performance.now();
+            state.pasted = false;
+        } else if (event.inputType !== "insertFromPaste") {
+            state.pasted = false;
         }
         if (!typed(event) && tooLong(input.value)) {
             hold(input.value); // a drop, or a text put in by a script
@@ -69,6 +73,7 @@ export function initInput() {
         }
     });
     $("clear-input").addEventListener("click", () => {
+        state.pasted = false;
         release();
         input.value = "";
         input.focus();

@@ -7,7 +7,7 @@ import {tooLongToShow} from "../worker/text_window.js";
 import {drop, request} from "./client.js";
 import {drawResultCurve, stopCurveSteps} from "./curve.js";
 import {$, inSteps, plural, say} from "./dom.js";
-import {showMessage} from "./failure.js";
+import {holdMessage, showMessage} from "./failure.js";
 import {hideView} from "./held_view.js";
 import {keepInLink} from "./link.js";
 import {EMPTY_RESULT, setPhase, state} from "./state.js";
@@ -34,6 +34,10 @@ export function tooLong(text) {
 export function compute(select = false) {
     keepInLink();
     giveUp();
+    // What is left of showing the result before is not done: this run's
+    // result replaces it, and the page is busy until then.
+    inSteps("result", []);
+    holdMessage();
     if (!state.ready) {
         return; // the run starts once the module is ready
     }
@@ -43,7 +47,7 @@ export function compute(select = false) {
         state.held.waiting = null;
     }
     const run = {id: 0, started: performance.now(), timer: 0, values: 0,
-                 text: state.held === null ? input.value : null, select};
+                 text: state.held === null ? input.value : null, select, fromPaste: state.pasted};
     setPhase("busy");
     $("progress").value = 0;
     $("progress-text").textContent = "";
@@ -138,8 +142,8 @@ export function release() {
 export function describeHeld(lines, bytes) {
     $("big-input-note").textContent =
         "A long text: " + plural(lines, "line", "lines") + ", " + (bytes / 1e6).toFixed(1) +
-        " MB. The worker holds it out of view, as a text area would hold up the page while it" +
-        " laid it out. Paste again to replace it.";
+        " MB. It is computed in full but not shown in the box, where a text this long would make" +
+        " every keystroke slow. Paste again to replace it.";
 }
 
 function runReply(run, message) {
@@ -178,6 +182,7 @@ function finish(run, message) {
     state.result = {...EMPTY_RESULT, id: message.id, values: message.values, error: message.error,
                     rows: message.rows, shown: message.shown, shownValues: message.shownValues,
                     extent: message.extent, failure: message.failure, text: run.text, select: run.select,
+                    fromPaste: run.fromPaste,
                     outputBytes: message.outputBytes};
     state.run = null;
     const result = state.result;

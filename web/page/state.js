@@ -14,6 +14,7 @@ export const EMPTY_RESULT = Object.freeze({
     select: false, // asked for by Ctrl+Enter: the failure is selected
     outputBytes: 0, // the size of the whole output
     cancelled: false, // no result: the run was cancelled
+    fromPaste: false, // the text came from a paste
 });
 
 export const state = {
@@ -32,8 +33,10 @@ export const state = {
     shownCurve: null,
     // The curve's geometry as last drawn, for the dots and the read-out.
     plot: null,
-    // When the text area was last typed in (performance.now()).
+    // When the text area was last typed in (performance.now()), and whether
+    // its text, or the held one, came from a paste.
     typedAt: -Infinity,
+    pasted: false,
 };
 
 // What the page is doing, for the style sheet and for tests: loading, busy,

@@ -7,6 +7,7 @@ import {request} from "./client.js";
 import {$, say} from "./dom.js";
 import {keepInLink} from "./link.js";
 import {SHOWN_CHARACTERS, SHOWN_LINES, compute, describeHeld, hold, release} from "./run.js";
+import {state} from "./state.js";
 
 const FIELDS = ["sweep-from", "sweep-to", "sweep-points"];
 
@@ -28,18 +29,53 @@ function sweepArrived(message) {
         return;
     }
     say($("sweep-message"), "");
+    // What the sweep replaces, for "Restore the text": the text area's text
+    // (a held text is not kept twice).
+    const before = state.held === null ? $("input").value : "";
+    $("restore-box").hidden = before === "";
+    replaced = before;
     if (message.text !== null) {
         release();
-        $("input").value = message.text;
-        compute();
+        replaceText(message.text);
         return;
     }
     hold(null);
     describeHeld(message.lines, message.bytes);
 }
 
+let replaced = "";
+let replacing = false;
+
+// Puts a text in the text area as an edit of it, so that Ctrl+Z there brings
+// back the text before; its input event starts the run.
+function replaceText(text) {
+    const input = $("input");
+    input.focus();
+    input.select();
+    replacing = true;
+    const edited = document.execCommand("insertText", false, text);
+    replacing = false;
+    if (!edited || input.value !== text) {
+        input.value = text;
+        compute();
+    }
+}
+
+function restore() {
+    $("restore-box").hidden = true;
+    release();
+    replaceText(replaced);
+}
+
 export function initSweep() {
     $("sweep-fill").addEventListener("click", fillSweep);
+    $("restore-text").addEventListener("click", restore);
+    // Once the text is edited, the text before the sweep is Ctrl+Z's to bring back.
+    $("input").addEventListener("input", () => {
+        if (!replacing) {
+            $("restore-box").hidden = true;
+        }
+    });
     for (const id of FIELDS) {
         const field = $(id);
         field.addEventListener("keydown", (event) => {

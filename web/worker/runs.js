@@ -192,7 +192,7 @@ export function sweepOf(message) {
         return {refusal};
     }
     const [from, to, points] = [message.from, message.to, message.points].map((field) => readOne(field).value);
-    const made = sweepText(from, to, points, message.scale);
+    const made = sweepText(message.from, message.to, from, to, points, message.scale);
     if (points <= message.shownLines && made.length <= message.shownCharacters) {
         return {text: made};
     }

@@ -1,9 +1,7 @@
 // The frequencies of a sweep from..to kHz (from < to, both finite; from > 0
-// for a log one), one a line. Each is written as the shortest text that
-// reads back as the double computed for it, so the program computes exactly
-// that frequency; the ends are from and to themselves. A linear step is
-// taken from the two ends' own weights, so a span wider than the largest
-// double still gives finite values.
+// for a log one), exactly: the ends are from and to themselves. A linear
+// step is taken from the two ends' own weights, so a span wider than the
+// largest double still gives finite values.
 export function sweepValues(from, to, points, scale) {
     const values = new Array(points);
     const last = points - 1;
@@ -25,8 +23,37 @@ export function sweepValues(from, to, points, scale) {
     return values;
 }
 
-export function sweepText(from, to, points, scale) {
-    return sweepValues(from, to, points, scale).map(String).join("\n") + "\n";
+// A point's text: the fewest significant digits, at least MIN_DIGITS, that
+// keep it within STEP_SHARE of the step before it from its exact value and
+// above the point before it (so the points stay distinct and increasing),
+// and below the sweep's end.
+const MIN_DIGITS = 3;
+const STEP_SHARE = 0.001;
+
+function shortText(value, step, below, above) {
+    for (let digits = MIN_DIGITS; digits <= 17; digits++) {
+        const near = Number(value.toPrecision(digits));
+        if (Math.abs(near - value) <= STEP_SHARE * step && near > below && near < above) {
+            return String(near);
+        }
+    }
+    return String(value);
+}
+
+// The sweep's text, one frequency a line: the ends as they were typed
+// (fromText and toText, which the program reads as from and to), the
+// points between them written short (shortText).
+export function sweepText(fromText, toText, from, to, points, scale) {
+    const values = sweepValues(from, to, points, scale);
+    const texts = new Array(points);
+    texts[0] = fromText;
+    texts[points - 1] = toText;
+    let before = from;
+    for (let i = 1; i < points - 1; i++) {
+        texts[i] = shortText(values[i], values[i] - values[i - 1], before, to);
+        before = Number(texts[i]);
+    }
+    return texts.join("\n") + "\n";
 }
 
 export const MOST_POINTS = 1000000;
