@@ -13,7 +13,7 @@ export const REQUEST = Object.freeze({
     export: "export", // {of, format}: the whole result of run `of`, "txt" or "csv"
     sweep: "sweep", // {from, to, points (the fields' texts), scale, shownLines, shownCharacters}
     gain: "gain", // {text}: the gain the program prints for a frequency's text
-    curve: "curve", // {from, to, scale}: the curve over from..to kHz
+    curve: "curve", // {from, to, scale}: the curve over from..to kHz, "log" or "linear"
 });
 
 // Worker to page.
@@ -27,7 +27,7 @@ export const REPLY = Object.freeze({
     exported: "exported", // {blob}: null when that run is no longer the last
     sweep: "sweep", // {text}, {text: null, lines, bytes} (held as the next run's text) or {refusal}
     gain: "gain", // {text, gain}: gain null when the text is not one number
-    curve: "curve", // {from, to, rows}
+    curve: "curve", // {from, to, scale, rows}
 });
 
 // Replies after which more replies to the same request come.

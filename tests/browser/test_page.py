@@ -664,13 +664,22 @@ class PageCases:
         self.assertEqual(self.text_of("error-where"), "Line 12,000, column 3 of the text.")
         self.driver.find_element(By.ID, "select-failure").click()
         self.wait_for(lambda: self.text_of("view-range").startswith("Lines 11,997"), 10, "no view at the line")
-        numbered = self.driver.execute_script(
-            "return [...document.querySelectorAll('#view-lines span')].slice(0, 5).map(s =>"
-            " [s.dataset.line, s.textContent, s.querySelector('mark') && s.querySelector('mark').textContent,"
-            "  getComputedStyle(s, '::before').content])")
-        self.assertEqual(numbered, [["11,997", "1", None, '"11,997"'], ["11,998", "1", None, '"11,998"'],
-                                    ["11,999", "1", None, '"11,999"'], ["12,000", "2 kHz 3", "kHz", '"12,000"'],
-                                    ["12,001", "4", None, '"12,001"']])
+        numbers, lines, marked = self.driver.execute_script(
+            "const $ = (id) => document.getElementById(id);"
+            "return [$('view-numbers').textContent.split('\\n').slice(0, 5),"
+            " $('view-lines').textContent.split('\\n').slice(0, 5),"
+            " [...$('view-lines').querySelectorAll('mark')].map(m => m.textContent)]")
+        self.assertEqual(numbers, ["11,997", "11,998", "11,999", "12,000", "12,001"])
+        self.assertEqual(lines, ["1", "1", "1", "2 kHz 3", "4"])
+        self.assertEqual(marked, ["kHz"])
+        # Each number beside its line.
+        tops = self.driver.execute_script(
+            "const m = document.querySelector('#view-lines mark').getBoundingClientRect();"
+            "const n = document.getElementById('view-numbers'); const r = document.createRange();"
+            "const text = n.firstChild.textContent; const at = text.indexOf('12,000');"
+            "r.setStart(n.firstChild, at); r.setEnd(n.firstChild, at + 6);"
+            "return [m.top, r.getBoundingClientRect().top]")
+        self.assertAlmostEqual(tops[0], tops[1], delta=3)
         self.driver.find_element(By.ID, "clear-input").click()
         self.wait_done()
 
@@ -697,6 +706,40 @@ class PageCases:
         self.wait_done()
         self.assert_shows("1 2 3")
         self.assertTrue(self.driver.find_element(By.ID, "restore-box").get_property("hidden"))
+
+    def test_a_linear_sweep_draws_on_a_linear_axis(self):
+        self.fill_sweep("0", "2.5", "6", "linear")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value")
+                      == "0\n0.5\n1\n1.5\n2\n2.5\n", 20, "the linear sweep was not filled")
+        self.wait_done()
+        self.assertEqual(self.driver.execute_script("return document.getElementById('freq-scale').value"), "linear")
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 0 to 3 kHz;"),
+                        self.text_of("curve-caption"))
+        self.assertEqual(self.labels("x-label")[:4], ["0", "0.5", "1", "1.5"])
+        # Every value drawn, 0 too, evenly spaced across.
+        dots = self.driver.execute_script(
+            "return [...document.querySelectorAll('#curve-entered circle')].map(c => Number(c.getAttribute('cx')))")
+        self.assertEqual(len(dots), 6)
+        gaps = [b - a for a, b in zip(dots, dots[1:])]
+        self.assertLess(max(gaps) - min(gaps), 0.05, gaps)
+        self.assertTrue(self.driver.find_element(By.ID, "curve-off-box").get_property("hidden"))
+        points, marker = self.curve_points()
+        nearest = min(points, key=lambda p: abs(p[0] - marker[0]) + abs(p[1] - marker[1]))
+        self.assertLess(abs(nearest[0] - marker[0]) + abs(nearest[1] - marker[1]), 0.1)
+        # The read-out names frequencies of the linear axis.
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        before = self.text_of("readout")
+        self.point_at(0.5)
+        frequency, gain, _ = self.readout(before)
+        self.assertAlmostEqual(float(frequency), 1.5, delta=0.05)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        # A log sweep: a log axis again, 0 listed beside it.
+        self.fill_sweep("0.1", "10", "5", "log")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").startswith("0.1\n"),
+                      20, "the log sweep was not filled")
+        self.wait_done()
+        self.assertEqual(self.driver.execute_script("return document.getElementById('freq-scale').value"), "log")
+        self.assertEqual(self.labels("x-label"), ["0.1", "1", "10"])
 
     # The sweep: typed into its fields with the keyboard, filled by its button.
     def fill_sweep(self, start, stop, points, scale):

@@ -1,7 +1,8 @@
 // The curve's axes as numbers (web/page/axis.js).
 import assert from "node:assert/strict";
 import {test} from "node:test";
-import {axisNumber, gainAxis, logEnds, logFraction, logFrequency, logTicks, roundDown, roundUp}
+import {axisFraction, axisFrequency, axisNumber, gainAxis, linearEnds, linearTicks, logEnds, logFraction,
+        logFrequency, logTicks, roundDown, roundUp}
     from "../../web/page/axis.js";
 
 test("ends round out to 1, 2 or 5 times a power of ten", () => {
@@ -80,6 +81,51 @@ test("a place along a log axis and its frequency are inverse", () => {
         for (const fraction of [0, 0.1, 0.5, 0.93, 1]) {
             const f = logFrequency(from, to, fraction);
             assert.ok(Math.abs(logFraction(from, to, f) - fraction) < 1e-12);
+        }
+    }
+});
+
+test("a linear axis holds its values, from 0 where they are near it, its ends whole steps", () => {
+    assert.deepEqual(linearEnds(0, 2.5), {from: 0, to: 3});
+    assert.deepEqual(linearEnds(1, 20000), {from: 0, to: 22000});
+    assert.deepEqual(linearEnds(1000, 1010), {from: 999, to: 1011});
+    assert.deepEqual(linearEnds(5, 5), {from: 0, to: 5.5});
+    assert.deepEqual(linearEnds(0, 0), {from: 0, to: 0.1});
+    const top = linearEnds(0, 1.7976931348623157e308);
+    assert.ok(Number.isFinite(top.to) && top.to >= 1.7976931348623157e308);
+    let seed = 11;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    for (let i = 0; i < 2000; i++) {
+        const low = next() * 10 ** (next() * 12 - 6);
+        const high = low + next() * 10 ** (next() * 12 - 6);
+        const {from, to} = linearEnds(low, high);
+        assert.ok(from <= low && to >= high && from >= 0, [low, high, from, to].join(" "));
+    }
+});
+
+test("linear ticks: labels of whole steps, far enough apart, within the axis", () => {
+    const ticks = linearTicks(0, 100, 800);
+    assert.deepEqual(ticks.labels.map((l) => l.text), ["0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"]
+        .flatMap((t, i) => (i === 0 ? [t] : [String(10 * i - 5), t])));
+    const narrow = linearTicks(0, 2.75, 270);
+    assert.deepEqual(narrow.labels.map((l) => l.text), ["0", "0.5", "1", "1.5", "2", "2.5"]);
+    for (const [from, to, across] of [[0, 22000, 270], [999, 1011, 500], [0, 1.1, 900], [0, 1e308, 270]]) {
+        const {labels, lines} = linearTicks(from, to, across);
+        assert.ok(labels.length >= 2, [from, to].join(" "));
+        const widest = Math.max(...labels.map((l) => l.text.length), 3);
+        for (let i = 1; i < labels.length; i++) {
+            assert.ok((labels[i].at - labels[i - 1].at) * across >= 8 * widest + 12 - 1e-6, [from, to, across].join(" "));
+        }
+        for (const at of [...lines, ...labels.map((l) => l.at)]) {
+            assert.ok(at >= -1e-9 && at <= 1 + 1e-9);
+        }
+    }
+});
+
+test("either scale's place and frequency are inverse", () => {
+    for (const scale of ["linear", "log"]) {
+        for (const fraction of [0, 0.3, 1]) {
+            assert.ok(Math.abs(axisFraction(scale, 0.5, 20, axisFrequency(scale, 0.5, 20, fraction)) - fraction) < 1e-12);
         }
     }
 });

@@ -45,6 +45,9 @@ export function logEnds(low, high) {
 // A frequency of the axis as it is written: plainly from 0.001 to 999999,
 // else as 2e-7 or 5e300.
 export function axisNumber(f) {
+    if (f === 0) {
+        return "0";
+    }
     const n = Math.floor(Math.log10(f) + 1e-9);
     return n >= -3 && n <= 5 ? String(f) : f.toExponential().replace("e+", "e");
 }
@@ -110,4 +113,81 @@ export function logFraction(from, to, f) {
 export function logFrequency(from, to, fraction) {
     const lo = Math.log10(from);
     return 10 ** (lo + fraction * (Math.log10(to) - lo));
+}
+
+// A linear axis: 1, 2 or 5 times a power of ten at or above x > 0.
+function niceStep(x) {
+    const n = Math.floor(Math.log10(x));
+    for (const m of [1, 2, 5, 10]) {
+        if (m * 10 ** n >= x) {
+            return m * 10 ** n;
+        }
+    }
+    return 10 ** (n + 1);
+}
+
+// A number of the axis, free of the float error of k * step.
+const tidy = (x) => Number(x.toPrecision(12));
+
+// A linear axis from..to kHz that holds low..high (0 <= low <= high, finite)
+// with some room either side, its ends whole steps (a tenth of the span, 1, 2
+// or 5 times a power of ten); from 0 where low is within a span of it.
+export function linearEnds(low, high) {
+    const span = high - low || high || 1;
+    const step = niceStep(span / 10);
+    const below = Math.floor((low - span / 20) / step) * step;
+    const above = Math.ceil((high + span / 20) / step) * step;
+    const from = low <= span ? 0 : tidy(below) <= low ? tidy(below) : below;
+    const to = tidy(above) >= high ? tidy(above) : above;
+    return {from, to: Number.isFinite(to) && to >= high ? to : high};
+}
+
+// The lines and labels of a linear axis from..to over `across` pixels, at
+// fractions of the way along: a label at each step, the steps 1, 2 or 5
+// times a power of ten and far enough apart for the widest label; a line
+// at each label, and at the fifths or halves of a step where they are 12 px
+// apart.
+export function linearTicks(from, to, across) {
+    const span = to - from;
+    const at = (v) => (v - from) / span;
+    const labelsAt = (step) => {
+        const made = [];
+        for (let k = Math.ceil(from / step - 1e-9); k * step <= to * (1 + 1e-12); k++) {
+            made.push({at: at(tidy(k * step)), text: axisNumber(tidy(k * step))});
+        }
+        return made;
+    };
+    const widestEnd = Math.max(axisNumber(from).length, axisNumber(to).length);
+    let step = niceStep(span / Math.max(1, Math.floor(across / (8 * widestEnd + 12))));
+    let labels = labelsAt(step);
+    for (;;) {
+        const widest = Math.max(...labels.map((label) => label.text.length), 3);
+        if (labels.length < 3 || (labels[1].at - labels[0].at) * across >= 8 * widest + 12) {
+            break;
+        }
+        step = niceStep(step * 1.01);
+        labels = labelsAt(step);
+    }
+    const lines = labels.map((label) => label.at);
+    for (const parts of [5, 2]) {
+        const minor = step / parts;
+        if ((minor / span) * across >= 12) {
+            for (let k = Math.ceil(from / minor - 1e-9); k * minor <= to * (1 + 1e-12); k++) {
+                if (k % parts !== 0) {
+                    lines.push(at(k * minor));
+                }
+            }
+            break;
+        }
+    }
+    return {lines, labels};
+}
+
+// The place along an axis of either scale, and back.
+export function axisFraction(scale, from, to, f) {
+    return scale === "linear" ? (f - from) / (to - from) : logFraction(from, to, f);
+}
+
+export function axisFrequency(scale, from, to, fraction) {
+    return scale === "linear" ? from + fraction * (to - from) : logFrequency(from, to, fraction);
 }

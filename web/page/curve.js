@@ -1,9 +1,9 @@
 // The gain curve, drawn in the box's own pixels so that its lettering keeps
-// its size at any width: a log frequency axis over the range shown, the gain
-// in dB or linear, the entered frequencies (those in the table, within the
+// its size at any width: a log or linear frequency axis over the range
+// shown, the gain in dB or linear, the entered frequencies (those in the table, within the
 // axis) marked above the minimum's marker. The axes' numbers are axis.js's.
 import {REQUEST} from "../protocol.js";
-import {axisNumber, gainAxis, logFraction, logFrequency, logTicks} from "./axis.js";
+import {axisFraction, axisFrequency, axisNumber, gainAxis, linearTicks, logTicks} from "./axis.js";
 import {drop, request} from "./client.js";
 import {$, inSteps, plural, svg} from "./dom.js";
 import {keepInLink} from "./link.js";
@@ -22,29 +22,39 @@ const curveBox = () => $("curve");
 // The range the curve shows: the entered frequencies' (from the worker,
 // which sees all of them), unless the default range is chosen or none of
 // them can be drawn.
+// On a linear axis, the default range is from 0.
+const LINEAR_DEFAULT = {from: 0, to: 100};
+
 function wantedRange() {
     const extent = state.result.extent;
-    if ($("freq-range").value === "default" || extent === null || extent.from === null) {
-        return {from: state.defaultCurve.from, to: state.defaultCurve.to};
+    const byDefault = $("freq-range").value === "default" || extent === null;
+    if ($("freq-scale").value === "linear") {
+        const range = byDefault || extent.linear === null ? LINEAR_DEFAULT : extent.linear;
+        return {...range, scale: "linear"};
     }
-    return {from: extent.from, to: extent.to};
+    if (byDefault || extent.from === null) {
+        return {from: state.defaultCurve.from, to: state.defaultCurve.to, scale: "log"};
+    }
+    return {from: extent.from, to: extent.to, scale: "log"};
 }
+
+const sameRange = (a, b) => a.from === b.from && a.to === b.to && a.scale === b.scale;
 
 // The curve over the range wanted, then `then`: at once when it is the one
 // held, else once the worker has computed it (a newer request supersedes).
 function withCurve(then) {
     const range = wantedRange();
-    if (range.from === state.defaultCurve.from && range.to === state.defaultCurve.to) {
+    if (sameRange(range, state.defaultCurve)) {
         state.shownCurve = state.defaultCurve;
     }
-    if (range.from === state.shownCurve.from && range.to === state.shownCurve.to) {
+    if (sameRange(range, state.shownCurve)) {
         drop("curve"); // any curve asked for before is not wanted now
         then();
         return;
     }
     request("curve", REQUEST.curve, range, (message) => {
         if (message.rows !== undefined) {
-            state.shownCurve = {from: message.from, to: message.to, rows: message.rows};
+            state.shownCurve = {from: message.from, to: message.to, scale: message.scale, rows: message.rows};
             then();
         }
     });
@@ -86,7 +96,7 @@ function drawCurve() {
 
     const inDb = $("gain-scale").value === "db";
     const level = (gain) => (inDb ? decibels(gain) : Number(gain));
-    const {from, to, rows} = state.shownCurve;
+    const {from, to, scale, rows} = state.shownCurve;
     const [lowF, lowGain] = state.defaultCurve.minimum;
     const minimumShown = Number(lowF) >= from && Number(lowF) <= to;
     const levels = rows.map(([, gain]) => level(gain));
@@ -94,11 +104,11 @@ function drawCurve() {
         levels.push(level(lowGain));
     }
     const gainScale = gainAxis(Math.min(...levels), Math.max(...levels), inDb, tall);
-    const x = (f) => frame.left + across * logFraction(from, to, f);
+    const x = (f) => frame.left + across * axisFraction(scale, from, to, f);
     const y = (v) => frame.bottom - (tall * (v - gainScale.from)) / (gainScale.to - gainScale.from);
 
     const grid = svg("g", {});
-    const ticks = logTicks(from, to, across);
+    const ticks = scale === "linear" ? linearTicks(from, to, across) : logTicks(from, to, across);
     for (const at of ticks.lines) {
         const px = frame.left + across * at;
         grid.appendChild(svg("line", {class: "grid", x1: px, x2: px, y1: frame.top, y2: frame.bottom}));
@@ -134,8 +144,9 @@ function drawCurve() {
     }
     box.appendChild(svg("g", {id: "curve-entered"}));
     box.appendChild(svg("g", {id: "curve-cursor"}));
-    state.plot = {...frame, from, to, width, x, y: (gain) => y(level(gain)),
-                  f: (px) => logFrequency(from, to, (px - frame.left) / across)};
+    state.plot = {...frame, from, to, scale, width, x, y: (gain) => y(level(gain)),
+                  f: (px) => axisFrequency(scale, from, to, (px - frame.left) / across)};
+    $("curve-title").textContent = "The gain over the frequency in kHz, on a " + scale + " axis";
     dotsShown = 0;
     captionCurve();
     listOff();
@@ -216,11 +227,11 @@ function captionCurve() {
 }
 
 // The entered frequencies a log axis cannot draw (0, the largest doubles),
-// with their gains.
+// with their gains; a linear axis draws them all.
 function listOff() {
     const extent = state.result.extent;
     const items = [];
-    if (extent !== null) {
+    if (extent !== null && state.plot.scale === "log") {
         for (const [text, gain] of extent.off) {
             const item = document.createElement("li");
             item.textContent = text + " kHz: gain " + gain;
@@ -254,6 +265,12 @@ export function initCurve() {
         });
     }).observe(curveBox().parentElement);
     $("freq-range").addEventListener("change", () => {
+        keepInLink();
+        if (state.shownCurve !== null) {
+            withCurve(redraw);
+        }
+    });
+    $("freq-scale").addEventListener("change", () => {
         keepInLink();
         if (state.shownCurve !== null) {
             withCurve(redraw);

@@ -34,7 +34,8 @@ function showLines(message) {
     }
     viewFrom = message.from;
     const last = message.from + message.lines.length;
-    $("view-lines").replaceChildren(...numberedLines(message.from, message.lines));
+    $("view-numbers").textContent = message.lines.map((_, k) => (message.from + k + 1).toLocaleString("en")).join("\n");
+    $("view-lines").replaceChildren(...markedLines(message.from, message.lines));
     $("view-range").textContent = message.lines.length === 0
         ? "The text is empty."
         : "Lines " + (message.from + 1).toLocaleString("en") + "–" + last.toLocaleString("en") + " of " +
@@ -43,24 +44,21 @@ function showLines(message) {
     $("view-later").disabled = last >= message.total;
 }
 
-// The lines, each numbered (by the style sheet, from data-line: the numbers
-// are not part of the text), and the failed text of the result marked on
-// its line.
-function numberedLines(from, lines) {
+// The lines as text, with the failed text of the result marked on its line
+// (their numbers stand beside them, in a column of their own).
+function markedLines(from, lines) {
     const failure = state.result.failure;
-    return lines.flatMap((text, k) => {
-        const line = document.createElement("span");
-        line.dataset.line = (from + k + 1).toLocaleString("en");
-        const start = failure === null ? -1 : failure.column - 1;
-        if (failure !== null && failure.line === from + k + 1 && start < text.length) {
-            const mark = document.createElement("mark");
-            mark.textContent = text.slice(start, start + failure.end - failure.start);
-            line.append(text.slice(0, start), mark, text.slice(start + mark.textContent.length));
-        } else {
-            line.textContent = text;
-        }
-        return k + 1 < lines.length ? [line, "\n"] : [line];
-    });
+    const at = failure === null ? -1 : failure.line - 1 - from;
+    const start = failure === null ? 0 : failure.column - 1;
+    if (at < 0 || at >= lines.length || start >= lines[at].length) {
+        return [lines.join("\n")];
+    }
+    const line = lines[at];
+    const mark = document.createElement("mark");
+    mark.textContent = line.slice(start, start + failure.end - failure.start);
+    const before = lines.slice(0, at).concat(line.slice(0, start)).join("\n");
+    const after = [line.slice(start + mark.textContent.length)].concat(lines.slice(at + 1)).join("\n");
+    return [before, mark, after];
 }
 
 export function initHeldView() {

@@ -6,7 +6,7 @@ import {LINK_TEXT, decodeLink, encodeLink} from "./link_codec.js";
 import {compute, release} from "./run.js";
 import {state} from "./state.js";
 
-const CHOICES = {range: "freq-range", gain: "gain-scale", spacing: "sweep-scale"};
+const CHOICES = {range: "freq-range", axis: "freq-scale", gain: "gain-scale", spacing: "sweep-scale"};
 const FIELDS = {from: "sweep-from", to: "sweep-to", points: "sweep-points"};
 let linkTimer = 0;
 

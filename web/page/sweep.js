@@ -29,6 +29,8 @@ function sweepArrived(message) {
         return;
     }
     say($("sweep-message"), "");
+    // A linear sweep is drawn on a linear frequency axis, a log one on a log axis.
+    $("freq-scale").value = $("sweep-scale").value;
     // What the sweep replaces, for "Restore the text": the text area's text
     // (a held text is not kept twice).
     const before = state.held === null ? $("input").value : "";

@@ -7,7 +7,7 @@ export const CURVE_FROM = 0.01;
 export const CURVE_TO = 100;
 export const CURVE_POINTS = 400;
 
-// C's %.*g for a positive finite x.
+// C's %.*g for a finite x >= 0.
 export function formatG(x, digits) {
     const exponent = Number(x.toExponential(digits - 1).split("e")[1]);
     if (exponent < -4 || exponent >= digits) {
@@ -74,17 +74,20 @@ export function curve(start, stop, points) {
         }
     }
     circuitMinimum = minimum || [String(middle), gain];
-    return {from: start, to: stop, rows: withBends(rows, circuitMinimum, start, stop), minimum: circuitMinimum};
+    return {from: start, to: stop, scale: "log", rows: withBends(rows, circuitMinimum, start, stop),
+            minimum: circuitMinimum};
 }
 
 // The gain at points log-spaced frequencies from start to stop kHz, each
 // written with six digits.
-function evenRows(start, stop, points) {
+function evenRows(start, stop, points, scale = "log") {
     const low = Math.log10(start);
     const span = Math.log10(stop) - low;
     const sweep = [];
     for (let i = 0; i < points; i++) {
-        sweep.push(formatG(Math.min(stop, Math.max(start, 10 ** (low + (span * i) / (points - 1)))), 6));
+        const f = scale === "linear" ? start + ((stop - start) * i) / (points - 1)
+                                     : 10 ** (low + (span * i) / (points - 1));
+        sweep.push(formatG(Math.min(stop, Math.max(start, f)), 6));
     }
     return gains(sweep);
 }
@@ -101,7 +104,8 @@ const BEND_POINTS = 800;
 
 const db = (gain) => 20 * Math.log10(Number(gain));
 
-function withBends(rows, minimum, start, stop) {
+function withBends(rows, minimum, start, stop, scale = "log") {
+    const middle = scale === "linear" ? (a, b) => a / 2 + b / 2 : (a, b) => Math.sqrt(a) * Math.sqrt(b);
     let points = rows.map(([text, gain]) => ({f: Number(text), text, gain}));
     if (minimum !== null && Number(minimum[0]) > start && Number(minimum[0]) < stop) {
         const f = Number(minimum[0]);
@@ -115,7 +119,7 @@ function withBends(rows, minimum, start, stop) {
     for (let round = 0; round < BEND_ROUNDS && open.length > 0 && added < BEND_POINTS; round++) {
         const asked = [];
         for (const [a, b] of open.slice(0, BEND_POINTS - added)) {
-            const text = String(Math.sqrt(a.f) * Math.sqrt(b.f));
+            const text = String(middle(a.f, b.f));
             if (Number(text) > a.f && Number(text) < b.f) {
                 asked.push({a, b, f: Number(text), text});
             }
@@ -139,8 +143,8 @@ function withBends(rows, minimum, start, stop) {
 // The circuit's minimum, once the default curve has found it.
 let circuitMinimum = null;
 
-// The curve's rows from start to stop kHz: even steps, the minimum, and
-// where it bends.
-export function curveRows(start, stop, points) {
-    return withBends(evenRows(start, stop, points), circuitMinimum, start, stop);
+// The curve's rows from start to stop kHz on a "log" or "linear" axis: even
+// steps, the minimum, and where it bends.
+export function curveRows(start, stop, points, scale) {
+    return withBends(evenRows(start, stop, points, scale), circuitMinimum, start, stop, scale);
 }

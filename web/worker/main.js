@@ -38,8 +38,8 @@ const answers = {
         return [REPLY.gain, {text: message.text, gain: gainOf(message.text)}];
     },
     [REQUEST.curve](message) {
-        return [REPLY.curve, {from: message.from, to: message.to,
-                              rows: curveRows(message.from, message.to, CURVE_POINTS)}];
+        return [REPLY.curve, {from: message.from, to: message.to, scale: message.scale,
+                              rows: curveRows(message.from, message.to, CURVE_POINTS, message.scale)}];
     },
 };
 

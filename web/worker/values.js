@@ -4,7 +4,7 @@
 // curve's axis, and each value's text again for the CSV. The texts before a
 // failed one are numbers and white space, all ASCII, so a byte offset in
 // the text is also an index into the page's string.
-import {DRAWN_FROM, DRAWN_TO, logEnds} from "../page/axis.js";
+import {DRAWN_FROM, DRAWN_TO, linearEnds, logEnds} from "../page/axis.js";
 
 // A frequency's text in the table: at most this many bytes, then "...", as
 // the messages cut a failed text.
@@ -18,7 +18,8 @@ export function cut(token) {
 
 // A record of a run's values, filled by addValues as its steps come.
 export function valueRecord(keptTexts) {
-    return {keptTexts, texts: [], numbers: [], low: Infinity, high: 0, off: [], offCount: 0, lists: []};
+    return {keptTexts, texts: [], numbers: [], low: Infinity, high: 0, off: [], offCount: 0, lists: [],
+            linearLow: Infinity, linearHigh: -Infinity};
 }
 
 // Adds a step's values (takeValues) of the run over text.
@@ -31,6 +32,8 @@ export function addValues(record, text, values) {
             record.numbers.push(numbers[i]);
         }
         const f = Math.abs(numbers[i]);
+        record.linearLow = Math.min(record.linearLow, f);
+        record.linearHigh = Math.max(record.linearHigh, f);
         if (f >= DRAWN_FROM && f <= DRAWN_TO) {
             record.low = Math.min(record.low, f);
             record.high = Math.max(record.high, f);
@@ -43,12 +46,13 @@ export function addValues(record, text, values) {
 // Where the values lie: a log axis from..to kHz that holds every value it
 // can draw (null ends when there are none), the first OFF_LISTED of the
 // others with their gains (gainsOf gives them), and how many others there
-// are.
+// are; and a linear axis {from, to} that holds them all (null for none).
 export function extentOf(record, gainsOf) {
     const off = record.off;
     const listed = off.length === 0 ? [] : gainsOf(off).map(([, gain], k) => [cut(off[k]), gain]);
     const axis = record.high === 0 ? {from: null, to: null} : logEnds(record.low, record.high);
-    return {...axis, off: listed, offCount: record.offCount};
+    const linear = record.linearHigh < 0 ? null : linearEnds(record.linearLow, record.linearHigh);
+    return {...axis, off: listed, offCount: record.offCount, linear};
 }
 
 // Every value's text, in order.
