@@ -84,7 +84,8 @@ async function copy() {
 // The curve as a picture: an SVG file whose every element carries the look
 // the page's style sheet gives it, as attributes (which any SVG reader
 // takes), under the curve's title; or a PNG of twice its size drawn from it.
-const LOOKS = ["fill", "stroke", "stroke-width", "stroke-dasharray", "font-family", "font-size", "font-weight"];
+const LOOKS = ["fill", "stroke", "stroke-width", "stroke-dasharray", "stroke-linejoin", "paint-order", "font-family",
+               "font-size", "font-weight"];
 
 function curveFile() {
     const box = $("curve");
