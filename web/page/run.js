@@ -16,8 +16,9 @@ import {showTable} from "./table.js";
 // A text area lays out every line it holds, on every keystroke: a pasted,
 // dropped or swept text of more lines or characters than these is held by
 // the worker, out of view. At this size a keystroke is painted within
-// 50 ms here; typing past it keeps the text in the text area.
-export const SHOWN_LINES = 2000;
+// 50 ms here (24 to 40 ms from the key to the paint; 32 to 56 ms at 2,000
+// lines); typing past it keeps the text in the text area.
+export const SHOWN_LINES = 1000;
 export const SHOWN_CHARACTERS = 1 << 16;
 // A run shows its progress once it has taken this long; a held text's at once.
 const SHOW_PROGRESS_MS = 150;
