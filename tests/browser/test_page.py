@@ -879,6 +879,11 @@ class PageCases:
         self.assertEqual(self.driver.execute_script(
             "return [...document.querySelectorAll('#curve-off li')].map(li => li.textContent)"),
             ["0 kHz: gain " + out[2], "1.7976931348623157e308 kHz: gain " + out[8]])
+        # Ten are listed, and a count of the rest.
+        text = self.enter("0 " * 12 + "1")
+        off = self.driver.execute_script(
+            "return [...document.querySelectorAll('#curve-off li')].map(li => li.textContent)")
+        self.assertEqual(off, ["0 kHz: gain " + native(text)[0].split("\n")[2]] * 10 + ["and 2 more"])
         self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 0.5 to 2 kHz;"))
         # Less than two decades: 2 and 5 times them are labelled too.
         self.assertEqual(self.labels("x-label"), ["0.5", "1", "2"])
