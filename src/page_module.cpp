@@ -1,5 +1,6 @@
 #include "page_module.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -119,10 +120,15 @@ bool have_circuit = false;
 double circuit_values[4] = {};
 double circuit_coefficients[5] = {};
 
+bool same_bits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 void set_circuit(ComponentValues values) {
     const ComponentValues design = design_values();
-    circuit = {values, make_coefficients(values),
-               std::memcmp(&values, &design, sizeof values) == 0};
+    const bool is_design = same_bits(values.R1, design.R1) && same_bits(values.R2, design.R2) &&
+                           same_bits(values.L, design.L) && same_bits(values.C, design.C);
+    circuit = {values, make_coefficients(values), is_design};
     have_circuit = true;
 }
 
