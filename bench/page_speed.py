@@ -52,7 +52,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--values", type=int, default=200000)
     parser.add_argument("--rounds", type=int, default=7)
-    parser.add_argument("--page-dir", default=os.path.join(HERE, "..", "build", "wasi", "web"))
+    parser.add_argument("--page-dir", default=os.path.join(HERE, "..", "build", "wasi", "site"))
     parser.add_argument("--native", help="a native program to time beside the page")
     parser.add_argument("--cpu", type=int, default=None, help="pin the native program here")
     args = parser.parse_args()

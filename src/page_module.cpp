@@ -26,6 +26,15 @@ struct Text {
     std::size_t taken;
 };
 
+// Where the failed text of a run stands (see freqresp_failure_start).
+struct FailurePlace {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    int kind = 0;
+};
+
 struct Run {
     Text text = {nullptr, 0, 0};
     int exponent_digits = 3;
@@ -33,6 +42,18 @@ struct Run {
     int status = 0;
     RunState state{};
     char error[MessageText::capacity + 1] = {};
+    std::size_t value_end = 0;  // where the reader stopped after the last value
+    FailurePlace failure{};
+};
+
+// Each value's text and number, since the last freqresp_take_values: three
+// lists of value_count entries, with room for value_capacity.
+struct ValueTexts {
+    std::size_t* starts = nullptr;
+    std::size_t* ends = nullptr;
+    double* numbers = nullptr;
+    std::size_t count = 0;
+    std::size_t capacity = 0;
 };
 
 // The state between calls: one run at a time, as the console has one input.
@@ -43,6 +64,7 @@ std::size_t output_capacity = 0;
 std::size_t output_size = 0;
 ResponseCoefficients coefficients{};  // the run's
 Run run;
+ValueTexts value_texts;
 InputBuffer input;  // 16 KiB: kept off the stack
 
 // A ByteSource over the run's text: as many of the next bytes as the reader
@@ -81,13 +103,91 @@ bool reserve_output(std::size_t room) {
     return true;
 }
 
-// Appends a value's lines; the buffer has room for them (reserve_output).
+template <typename T>
+bool grow_list(T*& list, std::size_t capacity) {
+    void* const grown = std::realloc(list, capacity * sizeof(T));
+    if (grown == nullptr) {
+        return false;
+    }
+    list = static_cast<T*>(grown);
+    return true;
+}
+
+// Makes the value lists hold at least room more entries, doubling as
+// reserve_output does; false when the memory cannot be had (the lists that
+// grew keep their old entries, and their room is used next time).
+bool reserve_values(std::size_t room) {
+    ValueTexts& v = value_texts;
+    if (v.capacity - v.count >= room) {
+        return true;
+    }
+    if (room > SIZE_MAX / sizeof(double) - v.count) {
+        return false;
+    }
+    const std::size_t needed = v.count + room;
+    std::size_t capacity = v.capacity == 0 ? values_held : v.capacity;
+    while (capacity < needed) {
+        capacity = capacity > SIZE_MAX / sizeof(double) / 2 ? needed : 2 * capacity;
+    }
+    if (!grow_list(v.starts, capacity) || !grow_list(v.ends, capacity) ||
+        !grow_list(v.numbers, capacity)) {
+        return false;
+    }
+    v.capacity = capacity;
+    return true;
+}
+
+bool is_space(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+std::size_t consumed() {
+    return static_cast<std::size_t>(input.offset) + input.pos;
+}
+
+// Appends a value's lines, and where its text stands (it starts after the
+// white space that follows the value before it, and ends where the reader
+// stopped); the buffer and the lists have room for them (reserve_output,
+// reserve_values).
 bool add_lines(const ValueLines& lines) {
     for (const NumberText& line : lines.line) {
         std::memcpy(output_bytes + output_size, line.bytes, line.size);
         output_size += line.size;
     }
+    std::size_t start = run.value_end;
+    const std::size_t end = consumed();
+    while (start < end && is_space(run.text.bytes[start])) {
+        ++start;
+    }
+    ValueTexts& v = value_texts;
+    v.starts[v.count] = start;
+    v.ends[v.count] = end;
+    v.numbers[v.count] = run.state.last_number;
+    ++v.count;
+    run.value_end = end;
     return true;
+}
+
+// Where a failed read's text stands in the run's text.
+FailurePlace failure_place(const ReadResult& read) {
+    const auto at = static_cast<std::size_t>(read.offset);
+    const std::size_t size = run.text.size;
+    const char* const bytes = run.text.bytes;
+    FailurePlace place{.start = at < size ? at : size,
+                       .line = static_cast<std::size_t>(read.line),
+                       .kind = read.status == ReadStatus::not_a_number   ? 1
+                               : read.status == ReadStatus::out_of_range ? 2
+                                                                         : 3};
+    place.end = place.start;
+    while (place.end < size && !is_space(bytes[place.end])) {
+        ++place.end;
+    }
+    std::size_t line_start = place.start;
+    while (line_start > 0 && bytes[line_start - 1] != '\n' && bytes[line_start - 1] != '\r') {
+        --line_start;
+    }
+    place.column = place.start - line_start + 1;
+    return place;
 }
 
 void end_run(int status) {
@@ -225,6 +325,7 @@ void freqresp_start(std::size_t size, int exponent_digits) {
               .ended = false};
     input = InputBuffer{.source = {read_text, &run.text}};
     output_size = 0;
+    value_texts.count = 0;
 }
 
 int freqresp_step(std::size_t max_values) {
@@ -233,7 +334,7 @@ int freqresp_step(std::size_t max_values) {
     // read is left without room for its lines.
     while (!run.ended && max_values > 0) {
         const std::size_t count = max_values < values_held ? max_values : values_held;
-        if (!reserve_output(count * value_room)) {
+        if (!reserve_output(count * value_room) || !reserve_values(count)) {
             return FREQRESP_STEP_NO_MEMORY;  // the rest waits for a later step
         }
         const RunStep step =
@@ -246,6 +347,7 @@ int freqresp_step(std::size_t max_values) {
                 input_failure_message(step.read, input, run.state.last_number, input.error);
             std::memcpy(run.error, message.bytes, message.size);
             run.error[message.size] = '\0';
+            run.failure = failure_place(step.read);
             end_run(1);
         }
     }
@@ -282,4 +384,44 @@ std::size_t freqresp_consumed(void) {
 
 int freqresp_status(void) {
     return run.status;
+}
+
+const std::size_t* freqresp_value_starts(void) {
+    return value_texts.starts;
+}
+
+const std::size_t* freqresp_value_ends(void) {
+    return value_texts.ends;
+}
+
+const double* freqresp_value_numbers(void) {
+    return value_texts.numbers;
+}
+
+std::size_t freqresp_value_count(void) {
+    return value_texts.count;
+}
+
+void freqresp_take_values(void) {
+    value_texts.count = 0;
+}
+
+std::size_t freqresp_failure_start(void) {
+    return run.failure.start;
+}
+
+std::size_t freqresp_failure_end(void) {
+    return run.failure.end;
+}
+
+std::size_t freqresp_failure_line(void) {
+    return run.failure.line;
+}
+
+std::size_t freqresp_failure_column(void) {
+    return run.failure.column;
+}
+
+int freqresp_failure_kind(void) {
+    return run.failure.kind;
 }

@@ -124,6 +124,30 @@ FREQRESP_EXPORT(freqresp_components) const double* freqresp_components(void);
 FREQRESP_EXPORT(freqresp_coefficients) const double* freqresp_coefficients(void);
 FREQRESP_EXPORT(freqresp_components_are_design) int freqresp_components_are_design(void);
 
+// Where each value's text stands in the run's text, and the value read:
+// for the values whose lines were made since the last
+// freqresp_take_values (or the start), in order, freqresp_value_count()
+// of each. A value's text runs from its start offset (in bytes of the text,
+// after the white space before it) to its end offset, which is also where
+// the reader stopped after it; the number is the double it was read as.
+// The lists are emptied by the next call to freqresp_take_values.
+FREQRESP_EXPORT(freqresp_value_starts) const size_t* freqresp_value_starts(void);
+FREQRESP_EXPORT(freqresp_value_ends) const size_t* freqresp_value_ends(void);
+FREQRESP_EXPORT(freqresp_value_numbers) const double* freqresp_value_numbers(void);
+FREQRESP_EXPORT(freqresp_value_count) size_t freqresp_value_count(void);
+FREQRESP_EXPORT(freqresp_take_values) void freqresp_take_values(void);
+
+// Where the failed text that ended the run stands: its first byte and the
+// byte after it (the next white space or the end of the text), in bytes of
+// the text; its line as the message counts it, and its column, from 1, in
+// bytes from the last line end before it. The kind of failure: 0 none, 1 a
+// text that is not a number, 2 a number out of range, 3 a read error.
+FREQRESP_EXPORT(freqresp_failure_start) size_t freqresp_failure_start(void);
+FREQRESP_EXPORT(freqresp_failure_end) size_t freqresp_failure_end(void);
+FREQRESP_EXPORT(freqresp_failure_line) size_t freqresp_failure_line(void);
+FREQRESP_EXPORT(freqresp_failure_column) size_t freqresp_failure_column(void);
+FREQRESP_EXPORT(freqresp_failure_kind) int freqresp_failure_kind(void);
+
 #ifdef __cplusplus
 }
 #endif

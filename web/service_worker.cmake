@@ -1,7 +1,7 @@
 # Writes the served form's service worker with the digest of the files it
 # keeps, so that every build whose files differ has a cache of its own.
 #
-#   cmake -DTEMPLATE=service-worker.js -DOUTPUT=web/service-worker.js
+#   cmake -DTEMPLATE=service-worker.js -DOUTPUT=site/service-worker.js
 #         -DFILES="index.html;style.css;..." -P service_worker.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(name TEMPLATE OUTPUT FILES)

@@ -1,11 +1,12 @@
-# Makes the single-file page from the served one: index.html with its style
-# sheet and main script put inline, the worker's script and the module (in
+# Makes the single-file page from the served one (PAGE_DIR, the site folder
+# with its bundled scripts): index.html with its style sheet and main script
+# put inline, the worker's script and the module (in
 # base64) embedded as data blocks, and a Content-Security-Policy that allows
 # exactly the inline script and style by their SHA-256 hashes, the worker
 # from a blob: URL and the module's compilation. Nothing is fetched, so the
 # file works when opened from disk.
 #
-#   cmake -DPAGE_DIR=web -DMODULE=freqresp_module.wasm -DOUTPUT=freqresp.html
+#   cmake -DPAGE_DIR=site -DMODULE=freqresp_module.wasm -DOUTPUT=freqresp.html
 #         -P single_file_page.cmake
 cmake_minimum_required(VERSION 3.25)
 

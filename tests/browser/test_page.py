@@ -7,7 +7,7 @@ folder) is served from 127.0.0.1 by a server in this process, and the single
 file is opened from file://. In both, what the page shows is compared byte
 for byte with the native x87 build's output and messages for the same text.
 
-  FREQRESP_PAGE_DIR   the served form's folder (build/wasi/web)
+  FREQRESP_PAGE_DIR   the served form's folder (build/wasi/site)
   FREQRESP_PAGE       the single file (build/wasi/freqresp.html)
   FREQRESP_NATIVE     the native x87 program (build/release/freqresp)
   FREQRESP_EXAMPLES   the examples folder (sweep.txt)
@@ -41,7 +41,7 @@ from random_frequency import random_number  # noqa: E402 (the tests folder, put 
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
-PAGE_DIR = os.environ.get("FREQRESP_PAGE_DIR", "build/wasi/web")
+PAGE_DIR = os.environ.get("FREQRESP_PAGE_DIR", "build/wasi/site")
 PAGE = os.environ.get("FREQRESP_PAGE", "build/wasi/freqresp.html")
 NATIVE = os.environ.get("FREQRESP_NATIVE", "build/release/freqresp")
 EXAMPLES = os.environ.get("FREQRESP_EXAMPLES", "examples")
@@ -398,10 +398,347 @@ class PageCases:
             "const top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);"
             "return [top.getAttribute('class'), top.querySelector('title').textContent]")
         self.assertEqual(above, ["entered", "0.9168 kHz: gain 0.126878"])
-        # The curve has a point for each of the sweep's frequencies.
+        # The curve has a point for each of the sweep's frequencies, and more
+        # where it bends.
         points = self.driver.execute_script(
             "return document.querySelector('#curve .response').getAttribute('d').split('L').length")
-        self.assertEqual(points, 400)
+        self.assertGreater(points, 400)
+
+    def curve_points(self):
+        """The curve's line as (x, y) points, and the minimum's marker."""
+        d, marker = self.driver.execute_script(
+            "const m = document.querySelector('#curve circle.minimum');"
+            "return [document.querySelector('#curve path.response').getAttribute('d'),"
+            " m && [Number(m.getAttribute('cx')), Number(m.getAttribute('cy'))]]")
+        return [tuple(float(v) for v in p.strip().lstrip("ML").split()) for p in re.split(r"(?=[ML])", d)
+                if p.strip()], marker
+
+    def test_curve_passes_through_its_minimum(self):
+        # At any span of the axis, the line's lowest point is the minimum's
+        # marker (the lowest gain is the largest y), and the line bends
+        # through it rather than stepping over the notch.
+        for text in ["0 1e-300 1e308", "1e-300 1e300", "1e-5 1e5", "0.9 0.95", ""]:
+            with self.subTest(text=text):
+                self.enter(text)
+                points, marker = self.curve_points()
+                self.assertIsNotNone(marker)
+                nearest = min(points, key=lambda p: abs(p[0] - marker[0]) + abs(p[1] - marker[1]))
+                self.assertLess(abs(nearest[0] - marker[0]) + abs(nearest[1] - marker[1]), 0.1, (nearest, marker))
+                self.assertLess(max(y for _, y in points), marker[1] + 0.1)
+                # No step of the line falls or rises more than a sixth of the plot's height.
+                top, bottom = self.driver.execute_script(
+                    "const r = document.querySelector('#curve rect.axis');"
+                    "return [Number(r.getAttribute('y')), Number(r.getAttribute('y')) + Number(r.getAttribute('height'))]")
+                steps = [abs(b[1] - a[1]) for a, b in zip(points, points[1:])]
+                self.assertLess(max(steps), (bottom - top) / 6, text)
+
+    # The defects a person meets, each as a person meets it.
+    def type_slowly(self, box, keys, pause=0.08):
+        """Real keys, one at a time, with the pause of a typist between them."""
+        for key in keys:
+            box.send_keys(key)
+            time.sleep(pause)
+
+    def caret_at_end(self):
+        box = self.driver.find_element(By.ID, "input")
+        self.driver.execute_script(
+            "const input = arguments[0]; input.focus(); input.setSelectionRange(input.value.length, input.value.length)",
+            box)
+        return box
+
+    def test_message_waits_for_a_pause_in_the_typing(self):
+        self.enter("")
+        self.driver.execute_script(
+            "window.said = [];"
+            "new MutationObserver(() => said.push(document.getElementById('error').textContent))"
+            ".observe(document.getElementById('error'), {childList: true, characterData: true, subtree: true});")
+        box = self.caret_at_end()
+        # "1e" and "1e-" on the way to "1e-3", "-" on the way to "-2": never said.
+        self.type_slowly(box, "1e-3 -2")
+        self.wait_done()
+        time.sleep(0.7)
+        self.assertEqual(self.driver.execute_script("return said"), [])
+        self.assertEqual(self.text_of("error"), "")
+        # A failure left standing is said once, after the pause.
+        self.type_slowly(box, " x")
+        self.wait_done()
+        time.sleep(0.7)
+        err = native("1e-3 -2 x")[1]
+        self.assertNotEqual(err, "")
+        self.assertEqual(self.driver.execute_script("return said"), [err])
+        self.assertEqual(self.text_of("error-where"), "Line 1, column 9 of the text.")
+
+    def test_table_link_and_back_keep_the_text(self):
+        self.enter("")
+        box = self.caret_at_end()
+        box.send_keys("1 2 3")
+        self.wait_done()
+        self.wait_for(lambda: "text=1+2+3" in self.driver.current_url, 5, "the link was not written")
+        # The page's own Table link: the view and the focus move, the address stays.
+        self.click_at("to-table")
+        time.sleep(0.4)
+        self.assertIn("text=1+2+3", self.driver.current_url)
+        self.assertNotIn("table-section", self.driver.current_url)
+        self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "table-box")
+        # A link to the table from elsewhere (a new place in the history),
+        # more typed, then Back: the text stays as typed.
+        self.driver.execute_script("location.hash = '#table-section'")
+        time.sleep(0.2)
+        box = self.caret_at_end()
+        box.send_keys(" 4 5")
+        self.wait_done()
+        self.wait_for(lambda: "text=1+2+3+4+5" in self.driver.current_url, 5, "the link was not written")
+        self.driver.back()
+        time.sleep(0.5)
+        self.assertEqual(box.get_property("value"), "1 2 3 4 5")
+        self.assertIn("text=1+2+3+4+5", self.driver.current_url)
+        self.driver.forward()
+        time.sleep(0.5)
+        self.assertEqual(box.get_property("value"), "1 2 3 4 5")
+        # A held text, the gain linear: Back keeps both.
+        self.driver.execute_script("const s = document.getElementById('gain-scale'); s.value = 'linear';"
+                                   "s.dispatchEvent(new Event('change'));")
+        self.enter("")
+        self.paste("1\n" * 20000)
+        self.wait_done()
+        self.driver.execute_script("location.hash = '#table-section'")
+        time.sleep(0.5)
+        self.driver.back()
+        time.sleep(0.5)
+        self.wait_done()
+        self.assertIn("A long text: 20,000 lines,", self.text_of("big-input-note"))
+        self.assertTrue(self.text_of("status").startswith("20,000 values"), self.text_of("status"))
+        self.assertEqual(self.driver.execute_script("return document.getElementById('gain-scale').value"), "linear")
+        self.driver.execute_script("const s = document.getElementById('gain-scale'); s.value = 'db';"
+                                   "s.dispatchEvent(new Event('change'));")
+        self.driver.find_element(By.ID, "clear-input").click()
+        self.wait_done()
+
+    def printed(self, script):
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        try:
+            time.sleep(0.3)
+            return self.driver.execute_script(script)
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+
+    def test_printing_shows_every_row(self):
+        self.fill_sweep("0.01", "100", "1000", "log")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").count("\n") == 1000,
+                      20, "the sweep was not filled")
+        self.wait_done()
+        count = "return document.querySelectorAll('#table-body tr').length"
+        self.assertEqual(self.driver.execute_script(count), 200)
+        rows, note, output, entry = self.printed(
+            "const out = document.getElementById('output');"
+            "return [document.querySelectorAll('#table-body tr').length,"
+            " document.getElementById('table-note').textContent,"
+            " [out.scrollHeight <= out.clientHeight + 1, getComputedStyle(out).overflowY],"
+            " document.getElementById('entry').getClientRects().length]")
+        self.assertEqual((rows, note), (1000, "1,000 values."))
+        self.assertEqual(output, [True, "visible"])
+        self.assertEqual(entry, 0, "an empty Frequencies section printed")
+        # More values than the table holds: it says so, and that the downloads have them all.
+        self.enter(random_text(random.Random(12), 5000))
+        rows, note = self.printed("return [document.querySelectorAll('#table-body tr').length,"
+                                  " document.getElementById('table-note').textContent]")
+        self.assertEqual(rows, 3000)
+        self.assertEqual(note, "The first 3,000 values of 5,000; Copy and Download hold all of them.")
+
+    def test_cancel_leaves_no_earlier_result(self):
+        self.enter("")
+        box = self.caret_at_end()
+        box.send_keys("1 2 3")
+        self.wait_done()
+        self.assertNotEqual(self.text_of("output"), "")
+        self.fill_sweep("0.01", "100", "1000000", "log")
+        self.wait_for(lambda: self.progress() >= 0, 30, "no progress")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.wait_for(lambda: self.state() in ("cancelled", "done"), 10, "not cancelled")
+        if self.state() == "cancelled":
+            time.sleep(0.3)
+            self.assertRegex(self.text_of("status"), r"^Cancelled after [0-9,]+ values\.$")
+            shown = self.driver.execute_script(
+                "const $ = (id) => document.getElementById(id);"
+                "return [$('output').textContent, $('table-body').children.length,"
+                " $('copy').disabled, $('download-txt').disabled, $('download-csv').disabled,"
+                " document.querySelectorAll('#curve-entered circle').length]")
+            self.assertEqual(shown, ["", 0, True, True, True, 0])
+            self.assertIn("Cancelled", self.text_of("table-note"))
+        self.fill_sweep("0.01", "100", "61", "log")
+        self.wait_done()
+
+    def test_no_error_on_resize(self):
+        self.enter("0.1 1 10")
+        self.driver.execute_script(
+            "window.faults = []; window.addEventListener('error', e => faults.push(String(e.message)));")
+        try:
+            for width in (900, 700, 520, 360, 800, 1000, 640):
+                self.driver.set_window_size(width, 1400)
+                time.sleep(0.15)
+            time.sleep(0.3)
+        finally:
+            self.driver.set_window_size(1000, 1400)
+        time.sleep(0.3)
+        self.assertEqual(self.driver.execute_script("return faults"), [])
+
+    def test_copy_of_a_long_output_keeps_the_page_going(self):
+        self.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                    {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        rng = random.Random(31)
+        text = "\n".join("%.4f" % rng.uniform(0, 50) for _ in range(100000)) + "\n"
+        self.enter("")
+        self.paste(text)
+        self.wait_done(120)
+        self.driver.execute_script(self.WATCH)
+        self.driver.execute_script("document.getElementById('copy').scrollIntoView({block: 'center'});"
+                                   "watch.pasteEnd = performance.now()")
+        self.click_at("copy")
+        self.wait_for(lambda: self.text_of("copy-status") == "Copied 100,000 values.", 30, "not copied")
+        time.sleep(0.3)
+        gaps = self.driver.execute_script(
+            "clearInterval(watch.timer);"
+            "return watch.gaps.filter(g => g[0] >= watch.pasteEnd).map(g => g[1] - g[0])")
+        print("\n%s: longest gap through Copy of 100,000 values: %.0f ms" % (type(self).__name__, max(gaps)),
+              file=sys.stderr)
+        copied = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.clipboard.readText().then(t => done([t.length, t.slice(0, 40), t.slice(-40)]),"
+            " e => done(String(e)))")
+        out = native(text)[0]
+        self.assertEqual(copied, [len(out), out[:40], out[-40:]])
+        self.driver.find_element(By.ID, "clear-input").click()
+        self.wait_done()
+
+    def test_results_in_view_as_one_types(self):
+        # On a desktop the curve and the message beside the text area; on a
+        # phone the message right under it.
+        try:
+            for width, height in ((1280, 800), (360, 800)):
+                self.driver.set_window_size(width, height)
+                time.sleep(0.3)
+                self.enter("")
+                self.driver.execute_script("window.scrollTo(0, 0)")
+                box = self.caret_at_end()
+                self.type_slowly(box, "0.5 1 2 x", 0.02)
+                self.wait_done()
+                time.sleep(0.3)
+                boxes = self.driver.execute_script(
+                    "const r = (id) => document.getElementById(id).getBoundingClientRect();"
+                    "return {input: r('input').bottom, error: [r('error').top, r('error').bottom],"
+                    " status: r('status').bottom, curve: r('curve').top, height: innerHeight}")
+                self.assertNotEqual(self.text_of("error"), "")
+                self.assertLessEqual(boxes["error"][1], boxes["height"], boxes)
+                self.assertLessEqual(boxes["status"], boxes["height"], boxes)
+                if width >= 1000:
+                    self.assertLess(boxes["curve"] + 100, boxes["height"], boxes)
+                else:
+                    self.assertLess(boxes["error"][0] - boxes["input"], 80, boxes)
+        finally:
+            self.driver.set_window_size(1000, 1400)
+
+    def test_controls_are_large_enough(self):
+        small = self.driver.execute_script(
+            "return [...document.querySelectorAll('button, select, input, textarea')]"
+            ".filter(e => e.getClientRects().length > 0)"
+            ".map(e => [e.id, e.getBoundingClientRect()])"
+            ".filter(([, r]) => r.width < 24 || r.height < 24).map(([id, r]) => [id, r.width, r.height])")
+        self.assertEqual(small, [])
+
+    def test_a_pasted_byte_order_mark_is_told_in_the_pages_words(self):
+        self.enter("")
+        self.paste("\ufeff1 2\n")
+        self.wait_done()
+        message = self.text_of("error")
+        self.assertTrue(message.startswith('freqresp: line 1: not a number: "\\xEF\\xBB\\xBF1"'), message)
+        self.assertIn("pasted text starts with an invisible byte-order mark", message)
+        self.assertNotIn("save it", message)
+        self.enter("")
+
+    def test_show_the_line_marks_the_failed_text(self):
+        self.enter("")
+        self.paste("1\n" * 11999 + "2 kHz 3\n" + "4\n" * 10)
+        self.wait_done()
+        self.assertIn("A long text: 12,010 lines", self.text_of("big-input-note"))
+        self.assertEqual(self.text_of("error-where"), "Line 12,000, column 3 of the text.")
+        self.driver.find_element(By.ID, "select-failure").click()
+        self.wait_for(lambda: self.text_of("view-range").startswith("Lines 11,997"), 10, "no view at the line")
+        numbers, lines, marked = self.driver.execute_script(
+            "const $ = (id) => document.getElementById(id);"
+            "return [$('view-numbers').textContent.split('\\n').slice(0, 5),"
+            " $('view-lines').textContent.split('\\n').slice(0, 5),"
+            " [...$('view-lines').querySelectorAll('mark')].map(m => m.textContent)]")
+        self.assertEqual(numbers, ["11,997", "11,998", "11,999", "12,000", "12,001"])
+        self.assertEqual(lines, ["1", "1", "1", "2 kHz 3", "4"])
+        self.assertEqual(marked, ["kHz"])
+        # Each number beside its line.
+        tops = self.driver.execute_script(
+            "const m = document.querySelector('#view-lines mark').getBoundingClientRect();"
+            "const n = document.getElementById('view-numbers'); const r = document.createRange();"
+            "const text = n.firstChild.textContent; const at = text.indexOf('12,000');"
+            "r.setStart(n.firstChild, at); r.setEnd(n.firstChild, at + 6);"
+            "return [m.top, r.getBoundingClientRect().top]")
+        self.assertAlmostEqual(tops[0], tops[1], delta=3)
+        self.driver.find_element(By.ID, "clear-input").click()
+        self.wait_done()
+
+    def test_fill_and_compute_can_be_undone(self):
+        self.enter("")
+        box = self.caret_at_end()
+        box.send_keys("1 2 3")
+        self.wait_done()
+        self.fill_sweep("0.1", "10", "5", "log")
+        self.wait_for(lambda: box.get_property("value").count("\n") == 5, 20, "the sweep was not filled")
+        self.wait_done()
+        # Ctrl+Z in the text area brings back the typed text.
+        box = self.caret_at_end()
+        self.keys(Keys.CONTROL, "z")
+        self.wait_for(lambda: box.get_property("value") == "1 2 3", 10, "Ctrl+Z did not bring the text back")
+        self.wait_done()
+        self.assert_shows("1 2 3")
+        # So does the button.
+        self.fill_sweep("0.1", "10", "5", "log")
+        self.wait_for(lambda: box.get_property("value").count("\n") == 5, 20, "the sweep was not filled")
+        self.wait_done()
+        self.driver.find_element(By.ID, "restore-text").click()
+        self.wait_for(lambda: box.get_property("value") == "1 2 3", 10, "the button did not bring the text back")
+        self.wait_done()
+        self.assert_shows("1 2 3")
+        self.assertTrue(self.driver.find_element(By.ID, "restore-box").get_property("hidden"))
+
+    def test_a_linear_sweep_draws_on_a_linear_axis(self):
+        self.fill_sweep("0", "2.5", "6", "linear")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value")
+                      == "0\n0.5\n1\n1.5\n2\n2.5\n", 20, "the linear sweep was not filled")
+        self.wait_done()
+        self.assertEqual(self.driver.execute_script("return document.getElementById('freq-scale').value"), "linear")
+        self.assertTrue(self.text_of("curve-caption").startswith("Gain of the divider, 0 to 3 kHz;"),
+                        self.text_of("curve-caption"))
+        self.assertEqual(self.labels("x-label")[:4], ["0", "0.5", "1", "1.5"])
+        # Every value drawn, 0 too, evenly spaced across.
+        dots = self.driver.execute_script(
+            "return [...document.querySelectorAll('#curve-entered circle')].map(c => Number(c.getAttribute('cx')))")
+        self.assertEqual(len(dots), 6)
+        gaps = [b - a for a, b in zip(dots, dots[1:])]
+        self.assertLess(max(gaps) - min(gaps), 0.05, gaps)
+        self.assertTrue(self.driver.find_element(By.ID, "curve-off-box").get_property("hidden"))
+        points, marker = self.curve_points()
+        nearest = min(points, key=lambda p: abs(p[0] - marker[0]) + abs(p[1] - marker[1]))
+        self.assertLess(abs(nearest[0] - marker[0]) + abs(nearest[1] - marker[1]), 0.1)
+        # The read-out names frequencies of the linear axis.
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        before = self.text_of("readout")
+        self.point_at(0.5)
+        frequency, gain, _ = self.readout(before)
+        self.assertAlmostEqual(float(frequency), 1.5, delta=0.05)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        # A log sweep: a log axis again, 0 listed beside it.
+        self.fill_sweep("0.1", "10", "5", "log")
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value").startswith("0.1\n"),
+                      20, "the log sweep was not filled")
+        self.wait_done()
+        self.assertEqual(self.driver.execute_script("return document.getElementById('freq-scale').value"), "log")
+        self.assertEqual(self.labels("x-label"), ["0.1", "1", "10"])
 
     # The sweep: typed into its fields with the keyboard, filled by its button.
     def fill_sweep(self, start, stop, points, scale):
@@ -419,12 +756,17 @@ class PageCases:
                       20, "the sweep was not filled")
         self.wait_done()
         text = self.driver.find_element(By.ID, "input").get_property("value")
-        values = [float(line) for line in text.splitlines()]
-        self.assertEqual((len(values), values[0], values[-1]), (61, 0.01, 100.0))
-        # Log-spaced: the same ratio from one to the next, to a few ulps.
-        for a, b in zip(values, values[1:]):
-            self.assertAlmostEqual(b / a, 10 ** (4 / 60), places=12)
-        self.assertEqual(values[15], 0.1)
+        lines = text.splitlines()
+        values = [float(line) for line in lines]
+        self.assertEqual((len(values), lines[0], lines[-1]), (61, "0.01", "100"))
+        # Log-spaced: each point within 0.1 % of its step from the exact
+        # point, in few digits (a row fits a phone's width).
+        for i in range(1, 60):
+            exact, before = 10 ** (-2 + 4 * i / 60), 10 ** (-2 + 4 * (i - 1) / 60)
+            self.assertLessEqual(abs(values[i] - exact), 0.001 * (exact - before), lines[i])
+            self.assertLessEqual(len(lines[i].replace(".", "").lstrip("0")), 5, lines[i])
+        self.assertEqual(lines[15], "0.1")
+        self.assertEqual(sorted(set(values)), values)
         self.assert_shows(text)
         self.fill_sweep("0", "2.5", "6", "linear")
         self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value")
@@ -445,17 +787,12 @@ class PageCases:
                 self.assertEqual(self.state(), "done")
 
     def test_long_sweep_is_held(self):
-        # 20,000 points: held by the worker as a long paste is. The same
-        # doubles, written as the shortest texts that read back as them.
+        # 20,000 points: held by the worker as a long paste is, each point
+        # the whole number it is within 0.1 % of a step of.
         self.fill_sweep("1", "20000", "20000", "linear")
         self.wait_for(lambda: "20,000 lines" in self.text_of("big-input-note"), 30, "the sweep was not held")
         self.wait_done()
-        last = 19999
-        texts = []
-        for i in range(20000):
-            value = 1.0 if i == 0 else 20000.0 if i == last else 1.0 * ((last - i) / last) + 20000.0 * (i / last)
-            texts.append(repr(value).removesuffix(".0"))
-        self.assert_downloads("\n".join(texts) + "\n")
+        self.assert_downloads("".join("%d\n" % i for i in range(1, 20001)))
         self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), "")
         self.driver.find_element(By.ID, "clear-input").click()
         self.wait_done()
@@ -593,10 +930,10 @@ class PageCases:
                     " $('output').textContent, $('error').textContent]"), [text, True, "linear", out, err])
             finally:
                 other.quit()
-            # A link to a place in the page leaves the text as it is.
+            # A link to a place in the page leaves the text and the address as they are.
             self.click_at("to-table")
-            self.wait_for(lambda: self.driver.current_url.endswith("#table-section"), 5, "the Table link")
             time.sleep(0.2)
+            self.assertEqual(self.driver.current_url, link)
             self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), text)
             self.driver.execute_script("window.scrollTo(0, 0)")
             # A text over 2,000 characters: the link keeps the settings only.
@@ -625,7 +962,7 @@ class PageCases:
         self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
         texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
         for label in ("0.1", "1", "10", "frequency (kHz)", "gain (dB)",
-                      "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)"):
+                      "minimum: 0.126878 at 0.9168 kHz (-17.93 dB)", "Gain of the divider, 0.05 to 20 kHz"):
             self.assertIn(label, texts)
         # The look in attributes, the colours resolved: the file stands alone.
         path = root.find(".//{http://www.w3.org/2000/svg}path")
@@ -634,10 +971,11 @@ class PageCases:
         self.assertNotIn("var(", ElementTree.tostring(root, encoding="unicode"))
         png = self.saved("save-png", "freqresp-gain.png")
         self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        # Twice the curve's size, and its title above it.
         size = list(struct.unpack(">II", png[16:24]))
         self.assertEqual(size, self.driver.execute_script(
             "const c = document.getElementById('curve');"
-            "return [Number(c.getAttribute('width')), Number(c.getAttribute('height'))]"))
+            "return [2 * Number(c.getAttribute('width')), 2 * (Number(c.getAttribute('height')) + 32)]"))
         # On paper: no controls and no text area; the curve and the table.
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
         try:
@@ -745,6 +1083,10 @@ class PageCases:
         self.assertIn("A long text: 1,000,000 lines, 7.8 MB.", self.text_of("big-input-note"))
         self.assertEqual(self.driver.execute_script("return document.getElementById('input').value"), "")
         self.assert_downloads(text)
+        # More than the clipboard takes without holding up the page: said, and Download offered.
+        self.driver.find_element(By.ID, "copy").click()
+        self.wait_for(lambda: "Download .txt holds it" in self.text_of("copy-status"), 10, "no word on Copy")
+        self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "download-txt")
         self.driver.find_element(By.ID, "two-digit-exponents").send_keys(Keys.SPACE)
         self.wait_done(120)
         out = self.assert_downloads(text, two_digits=True)
@@ -811,14 +1153,19 @@ class PageCases:
     def test_typing_in_a_long_text(self):
         # The longest text the text area shows: each keystroke answered
         # without a long task, the run after a pause in the typing.
-        text = "\n".join("%d.%d" % (i % 97, i) for i in range(9999))
+        text = "\n".join("%d.%d" % (i % 97, i) for i in range(1000))
         self.enter(text)
         self.assertEqual(self.driver.execute_script(
             "return document.getElementById('big-input').hidden"), True)
+        # The longest task, and each key's time from the key to the paint
+        # that shows it (the browser's event timing, 8 ms granular).
         self.driver.execute_script(
-            "window.longest = 0;"
+            "window.longest = 0; window.keyToPaint = 0;"
             "new PerformanceObserver(list => { for (const e of list.getEntries())"
-            "  longest = Math.max(longest, e.duration); }).observe({type: 'longtask'});")
+            "  longest = Math.max(longest, e.duration); }).observe({type: 'longtask'});"
+            "new PerformanceObserver(list => { for (const e of list.getEntries())"
+            "  if (e.name.startsWith('key')) keyToPaint = Math.max(keyToPaint, e.duration); })"
+            ".observe({type: 'event', durationThreshold: 16});")
         box = self.driver.find_element(By.ID, "input")
         self.driver.execute_script(
             "const input = arguments[0]; input.focus(); input.setSelectionRange(input.value.length, input.value.length)",
@@ -830,10 +1177,23 @@ class PageCases:
         self.wait_done()
         time.sleep(0.5)
         self.assert_downloads(text + " 12.5")
-        longest = self.driver.execute_script("return longest")
-        print("\n%s: longest task while typing in 9,999 lines: %.0f ms" % (type(self).__name__, longest),
-              file=sys.stderr)
+        longest, key_to_paint = self.driver.execute_script("return [longest, keyToPaint]")
+        print("\n%s: longest task while typing in 1,000 lines: %.0f ms, longest key to paint %.0f ms"
+              % (type(self).__name__, longest, key_to_paint), file=sys.stderr)
         self.assertLessEqual(longest, 150)
+        # Typing past the limit: every key kept, the caret after them, the
+        # text still in the text area and editable.
+        for key in (Keys.ENTER, "7", Keys.ENTER, "8"):
+            box.send_keys(key)
+            time.sleep(0.05)
+        typed = text + " 12.5\n7\n8"
+        self.wait_for(lambda: box.get_property("value") == typed, 10, "keys lost past the limit")
+        self.wait_done()
+        self.assertEqual(self.driver.execute_script(
+            "const input = document.getElementById('input');"
+            "return [input.selectionStart, input.readOnly, document.getElementById('big-input').hidden,"
+            " document.activeElement === input]"), [len(typed), False, True, True])
+        self.assert_downloads(typed)
 
     def test_status_said_once_per_run(self):
         self.enter("")

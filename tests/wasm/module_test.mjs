@@ -80,7 +80,11 @@ const exported = new Set(WebAssembly.Module.exports(wasm).map((e) => e.name));
 const interfaceNames = ['memory', '_initialize', 'freqresp_input', 'freqresp_start',
                         'freqresp_step', 'freqresp_output', 'freqresp_output_size',
                         'freqresp_take_output', 'freqresp_error', 'freqresp_consumed',
-                        'freqresp_status', 'freqresp_step_values', 'freqresp_lines_per_value'];
+                        'freqresp_status', 'freqresp_step_values', 'freqresp_lines_per_value',
+                        'freqresp_value_starts', 'freqresp_value_ends', 'freqresp_value_numbers',
+                        'freqresp_value_count', 'freqresp_take_values', 'freqresp_failure_start',
+                        'freqresp_failure_end', 'freqresp_failure_line', 'freqresp_failure_column',
+                        'freqresp_failure_kind'];
 check(interfaceNames.every((name) => exported.has(name)), 'the module exports its interface',
       interfaceNames.filter((name) => !exported.has(name)).join(' '));
 
@@ -628,6 +632,83 @@ if (circuitCommand.length === 0) {
     checkBytes(runModule(half, 3, () => 4096, () => true, true).out,
                runCircuit(doubles(m.freqresp_components(), 4), half),
                'values set during a run: the next run takes them');
+}
+
+// ---- Where each value's text stands, and where a failed text does: from
+// the module's lists, against the text itself.
+
+const isSpace = (byte) => byte === 32 || (byte >= 9 && byte <= 13);
+
+// One run, stepped as steps says, the value lists taken after each step.
+function valueTexts(text, steps) {
+    freshInstance();
+    const pointer = m.freqresp_input(text.length);
+    new Uint8Array(m.memory.buffer, pointer, text.length).set(text);
+    m.freqresp_start(text.length, 3);
+    const starts = [];
+    const ends = [];
+    const values = [];
+    for (let step = 0;; step += 1) {
+        const more = m.freqresp_step(steps(step));
+        const count = m.freqresp_value_count();
+        starts.push(...new Uint32Array(m.memory.buffer, m.freqresp_value_starts(), count));
+        ends.push(...new Uint32Array(m.memory.buffer, m.freqresp_value_ends(), count));
+        values.push(...new Float64Array(m.memory.buffer, m.freqresp_value_numbers(), count));
+        m.freqresp_take_values();
+        m.freqresp_take_output();
+        if (!more) {
+            break;
+        }
+    }
+    return { starts, ends, values, failure: {
+        start: m.freqresp_failure_start(), end: m.freqresp_failure_end(),
+        line: m.freqresp_failure_line(), column: m.freqresp_failure_column(),
+        kind: m.freqresp_failure_kind() } };
+}
+
+for (const [how, steps] of [['4096 values a step', () => 4096], ['one value a step', () => 1],
+                            ['steps of 1 to 6000 values',
+                             (() => { const r = generator(9); return () => 1 + r.below(6000); })()]]) {
+    const got = valueTexts(randomText, steps);
+    const texts = got.starts.map((start, i) => randomText.subarray(start, got.ends[i]).toString('latin1'));
+    const same = texts.length === numbers.length && texts.every((t, i) => t === numbers[i]);
+    check(same, `20000 random values, ${how}: each value's text where the module says`,
+          same ? '' : `first difference at ${texts.findIndex((t, i) => t !== numbers[i])}`);
+    const read = got.values.every((v, i) => Object.is(v, Number(numbers[i])));
+    check(read, `20000 random values, ${how}: each value the double its text is`);
+    check(got.failure.kind === 0, `20000 random values, ${how}: no failure`);
+}
+{
+    // Numbers with no white space between them: each starts where the one
+    // before it stopped.
+    const got = valueTexts(Buffer.from('1-2.5.5+3e2e'), () => 4096);
+    check(JSON.stringify([got.starts, got.ends, got.values]) === JSON.stringify([[0, 1, 5, 7], [1, 5, 7, 11], [1, -2.5, 0.5, 300]]),
+          'adjacent numbers: each from where the one before stopped',
+          JSON.stringify([got.starts, got.ends, got.values]));
+}
+for (const [name, text] of failuresTable) {
+    const want = runConsole(text).err.toString('latin1');
+    const got = valueTexts(text, () => 4096);
+    const line = /^freqresp: line (\d+): /.exec(want);
+    const after = got.ends.length === 0 ? 0 : got.ends.at(-1);
+    let start = after;
+    while (start < text.length && isSpace(text[start])) {
+        start += 1;
+    }
+    let end = start;
+    while (end < text.length && !isSpace(text[end])) {
+        end += 1;
+    }
+    let lineStart = start;
+    while (lineStart > 0 && text[lineStart - 1] !== 10 && text[lineStart - 1] !== 13) {
+        lineStart -= 1;
+    }
+    const kind = want.includes(': out of range: ') ? 2 : 1;
+    const f = got.failure;
+    check(line !== null && f.start === start && f.end === end && f.line === Number(line[1]) &&
+              f.column === start - lineStart + 1 && f.kind === kind,
+          `${name}: the failed text's place, its line as the message's`,
+          JSON.stringify({ got: f, start, end, lineStart, message: want }));
 }
 
 check(calledImports.length === 0, 'the module called none of its imports',

@@ -1,0 +1,16 @@
+// The CSV of a result (web/worker/csv.js).
+import assert from "node:assert/strict";
+import {test} from "node:test";
+import {CSV_HEADER, csvParts} from "../../web/worker/csv.js";
+
+test("each value a row: its frequency as read, then its lines, across chunks", () => {
+    const chunks = ["1\n2\n3\n4\n5\n6\n", "7\n8\n9\n"];
+    const parts = csvParts(["0.5", "+2.", "1e3"], chunks, 3);
+    assert.equal(parts[0], CSV_HEADER);
+    assert.equal(parts.join(""), CSV_HEADER + "0.5,1,2,3\n+2.,4,5,6\n1e3,7,8,9\n");
+    assert.equal(parts.length, 3);
+});
+
+test("no values: the header alone", () => {
+    assert.equal(csvParts([], [], 3).join(""), CSV_HEADER);
+});

@@ -1,0 +1,103 @@
+// The page: hands the text to the worker, which runs the program's module
+// and keeps the whole result, and shows what comes back: the first rows, the
+// first lines of the output, the message and the curve. Nothing of a size
+// that grows with the input is handled here at once: a long text goes from
+// the clipboard to the worker, the output stays there, and Copy and Download
+// take it from there. This module wires the others together.
+import {REPLY, REQUEST} from "../protocol.js";
+import {connect, request} from "./client.js";
+import {initCurve} from "./curve.js";
+import {$} from "./dom.js";
+import {initExport} from "./export.js";
+import {initFailure} from "./failure.js";
+import {initHeldView} from "./held_view.js";
+import {initInput} from "./input.js";
+import {initLink} from "./link.js";
+import {initReadout} from "./readout.js";
+import {compute} from "./run.js";
+import {setPhase, state} from "./state.js";
+import {initSweep} from "./sweep.js";
+import {initTable} from "./table.js";
+
+// The worker: from its file in the served form, from the embedded source in
+// the single file (where nothing can be fetched from file://).
+function makeWorker() {
+    const embedded = $("worker-source");
+    if (embedded === null) {
+        return new Worker("worker.js");
+    }
+    const blob = new Blob([embedded.textContent], {type: "text/javascript"});
+    return new Worker(URL.createObjectURL(blob));
+}
+
+async function moduleBytes() {
+    const embedded = $("module-base64");
+    if (embedded === null) {
+        const response = await fetch("freqresp_module.wasm");
+        if (!response.ok) {
+            throw new Error("freqresp_module.wasm: " + response.status + " " + response.statusText);
+        }
+        return response.arrayBuffer();
+    }
+    const text = atob(embedded.textContent.trim());
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) {
+        bytes[i] = text.charCodeAt(i);
+    }
+    return bytes.buffer;
+}
+
+// The served form needs a server: from file:// it may fetch nothing.
+function fail(message) {
+    $("status").textContent =
+        "The program could not be started: " + String(message).replace(/\.$/, "") +
+        ($("module-base64") === null && location.protocol === "file:"
+            ? ". Opened from disk, this page needs its single-file form, freqresp.html;" +
+              " this folder's form needs a web server (python3 -m http.server)."
+            : "");
+    $("progress-box").hidden = true;
+    setPhase("failed");
+}
+
+function ready(message) {
+    if (message.kind !== REPLY.ready) {
+        fail(message.message);
+        return;
+    }
+    state.ready = true;
+    state.linesPerValue = message.lines;
+    state.defaultCurve = message.curve;
+    state.shownCurve = message.curve;
+    compute();
+}
+
+let worker = null;
+try {
+    worker = makeWorker();
+    worker.onerror = (event) => fail(event.message || "the worker stopped");
+    connect(worker);
+} catch (error) {
+    fail(error.message);
+}
+initTable();
+initHeldView();
+initFailure();
+initCurve();
+initReadout();
+initSweep();
+initExport();
+initInput();
+initLink();
+// The served form keeps working offline once opened from a server, and asks
+// at every opening whether the server has a newer build (offline the
+// question fails, and the kept build serves).
+if ($("module-base64") === null && "serviceWorker" in navigator && location.protocol.startsWith("http")) {
+    navigator.serviceWorker.register("service-worker.js", {updateViaCache: "none"})
+        .then((registration) => registration.update())
+        .catch(() => {});
+}
+if (worker !== null) {
+    moduleBytes()
+        .then((bytes) => request("module", REQUEST.module, {bytes}, ready, [bytes]))
+        .catch((error) => fail(error.message));
+}

@@ -1,0 +1,210 @@
+// The runs and the held text: a new run over the text (the text area's, or
+// the one the worker holds), its progress, Cancel, and its result into the
+// state record, which the table, the output, the failure and the curve then
+// show.
+import {REPLY, REQUEST} from "../protocol.js";
+import {tooLongToShow} from "../worker/text_window.js";
+import {drop, request} from "./client.js";
+import {drawResultCurve, stopCurveSteps} from "./curve.js";
+import {$, inSteps, plural, say} from "./dom.js";
+import {holdMessage, showMessage} from "./failure.js";
+import {hideView} from "./held_view.js";
+import {keepInLink} from "./link.js";
+import {EMPTY_RESULT, setPhase, state} from "./state.js";
+import {showTable} from "./table.js";
+
+// A text area lays out every line it holds, on every keystroke: a pasted,
+// dropped or swept text of more lines or characters than these is held by
+// the worker, out of view. At this size a keystroke is painted within
+// 50 ms here (24 to 40 ms from the key to the paint; 32 to 56 ms at 2,000
+// lines); typing past it keeps the text in the text area.
+export const SHOWN_LINES = 1000;
+export const SHOWN_CHARACTERS = 1 << 16;
+// A run shows its progress once it has taken this long; a held text's at once.
+const SHOW_PROGRESS_MS = 150;
+
+const input = $("input");
+const placeholder = input.placeholder;
+
+export function tooLong(text) {
+    return tooLongToShow(text, SHOWN_LINES, SHOWN_CHARACTERS);
+}
+
+// A new run over the text; any run before it is dropped. select: asked for
+// by Ctrl+Enter.
+export function compute(select = false) {
+    keepInLink();
+    giveUp();
+    // What is left of showing the result before is not done: this run's
+    // result replaces it, and the page is busy until then.
+    inSteps("result", []);
+    holdMessage();
+    if (!state.ready) {
+        return; // the run starts once the module is ready
+    }
+    let text = input.value;
+    if (state.held !== null) {
+        text = state.held.waiting; // null once the worker has it
+        state.held.waiting = null;
+    }
+    const run = {id: 0, started: performance.now(), timer: 0, values: 0,
+                 text: state.held === null ? input.value : null, select, fromPaste: state.pasted};
+    setPhase("busy");
+    $("progress").value = 0;
+    $("progress-text").textContent = "";
+    run.id = request("run", REQUEST.run,
+                     {text, digits: $("two-digit-exponents").checked ? 2 : 3, held: state.held !== null},
+                     (message) => runReply(run, message));
+    state.run = run;
+    if (state.held !== null) {
+        showProgress();
+    } else {
+        run.timer = setTimeout(showProgress, SHOW_PROGRESS_MS);
+    }
+}
+
+// Ends the run in progress, if any; its late replies never arrive.
+function giveUp() {
+    if (state.run !== null) {
+        drop("run");
+        clearTimeout(state.run.timer);
+        state.run = null;
+    }
+}
+
+function showProgress() {
+    if (state.run !== null) {
+        $("progress-box").hidden = false;
+        say($("status"), "Computing…");
+    }
+}
+
+// Escape or Cancel: the run stops where it is.
+export function stop() {
+    const run = state.run;
+    if (run === null) {
+        return;
+    }
+    say($("status"), "Cancelled after " + plural(run.values, "value", "values") + ".");
+    giveUp();
+    // Nothing of the result before is offered as this text's: the table,
+    // the output, the message, the dots and Copy and Download are emptied.
+    state.result = {...EMPTY_RESULT, cancelled: true};
+    showResult(() => {});
+    // The focus goes back to the text, not to the page, when the button
+    // that held it is hidden.
+    const progressBox = $("progress-box");
+    const refocus = progressBox.contains(document.activeElement);
+    progressBox.hidden = true;
+    if (refocus) {
+        input.focus();
+    }
+    setPhase("cancelled");
+}
+
+// The result in the state record, shown: the output, the table and the
+// curve each in tasks of their own, so that the page answers between them;
+// then `then`. The message waits for a pause in the typing (failure.js).
+function showResult(then) {
+    const result = state.result;
+    say($("copy-status"), "");
+    for (const id of ["copy", "download-txt", "download-csv"]) {
+        $(id).disabled = result.values === 0;
+    }
+    stopCurveSteps();
+    inSteps("result", [showOutput, showTable, () => drawResultCurve(() => showMessage(then))]);
+}
+
+// A long text into the worker's keeping: the text area stays in view,
+// empty and read-only (the focus stays in it, and a paste there replaces
+// the text), with a note and a way to see the text below it.
+// text null: the worker holds it already (a long sweep).
+export function hold(text) {
+    state.held = {waiting: text};
+    input.value = "";
+    input.readOnly = true;
+    input.classList.add("held");
+    input.placeholder = "A long text is held, as said below. Paste here to replace it, or Clear it to type.";
+    $("big-input-note").textContent = "A long text, being read…";
+    $("big-input").hidden = false;
+    hideView();
+    compute();
+}
+
+export function release() {
+    state.held = null;
+    input.readOnly = false;
+    input.classList.remove("held");
+    input.placeholder = placeholder;
+    $("big-input").hidden = true;
+    hideView();
+}
+
+export function describeHeld(lines, bytes) {
+    $("big-input-note").textContent =
+        "A long text: " + plural(lines, "line", "lines") + ", " + (bytes / 1e6).toFixed(1) +
+        " MB. It is computed in full but not shown in the box, where a text this long would make" +
+        " every keystroke slow. Paste again to replace it.";
+}
+
+function runReply(run, message) {
+    if (message.kind === REPLY.held) {
+        if (state.held !== null) {
+            describeHeld(message.lines, message.bytes);
+        }
+        return;
+    }
+    if (message.kind === REPLY.failed) {
+        // Not the console's failure (that is a message in #error): the
+        // page itself could not go on, for want of memory say.
+        clearTimeout(run.timer);
+        state.run = null;
+        $("progress-box").hidden = true;
+        say($("status"), "The page could not compute this text: " + message.message);
+        setPhase("failed");
+        return;
+    }
+    run.values = message.values;
+    if (message.kind === REPLY.progress) {
+        $("progress").value = message.size === 0 ? 1 : message.consumed / message.size;
+        $("progress-text").textContent = plural(message.values, "value", "values") + " so far";
+        return;
+    }
+    finish(run, message);
+}
+
+function finish(run, message) {
+    clearTimeout(run.timer);
+    const now = performance.now();
+    const seconds = (now - run.started) / 1000;
+    // For timing from outside (bench/page_speed.py): the run up to its
+    // result's arrival, before the page shows it.
+    performance.measure("freqresp run", {start: run.started, end: now});
+    state.result = {...EMPTY_RESULT, id: message.id, values: message.values, error: message.error,
+                    rows: message.rows, shown: message.shown, shownValues: message.shownValues,
+                    extent: message.extent, failure: message.failure, text: run.text, select: run.select,
+                    fromPaste: run.fromPaste,
+                    outputBytes: message.outputBytes};
+    state.run = null;
+    const result = state.result;
+    $("progress-box").hidden = true;
+    say($("status"),
+        plural(result.values, "value", "values") +
+        (result.error === "" ? "" : " before the failure") +
+        (result.values >= 10000 ? " in " + seconds.toFixed(2) + " s" : "") +
+        ".");
+    showResult(() => setPhase("done"));
+}
+
+function showOutput() {
+    const result = state.result;
+    $("output").textContent = result.shown;
+    const more = result.shownValues < result.values;
+    const note = $("output-note");
+    note.hidden = !more;
+    note.textContent = more
+        ? "The lines of the first " + plural(result.shownValues, "value", "values") + " of " +
+          result.values.toLocaleString("en") + ": Copy and Download hold all " +
+          (state.linesPerValue * result.values).toLocaleString("en") + " lines."
+        : "";
+}

@@ -1,0 +1,64 @@
+// The table of the result's first rows, ROWS_PER_STEP at a time: a table
+// lays out all its rows again when rows are added, so thousands at once
+// would hold up the page. The first come with the result, the others as
+// its box is scrolled towards its end.
+import {$, plural} from "./dom.js";
+import {state} from "./state.js";
+
+const ROWS_PER_STEP = 200;
+let rowsMade = 0;
+
+export function showTable() {
+    const result = state.result;
+    $("table-body").replaceChildren();
+    rowsMade = 0;
+    moreRows();
+    const note = $("table-note");
+    if (result.cancelled) {
+        note.textContent = "Cancelled before the end of the text: no values are shown. Ctrl+Enter computes it again.";
+    } else if (result.values > result.rows.length) {
+        note.textContent = "The first " + plural(result.rows.length, "value", "values") + " of " +
+                           result.values.toLocaleString("en") + "; Copy and Download hold all of them.";
+    } else {
+        note.textContent = plural(result.values, "value", "values") + ".";
+    }
+}
+
+function moreRows() {
+    const rows = state.result.rows;
+    const made = document.createDocumentFragment();
+    for (const fields of rows.slice(rowsMade, rowsMade + ROWS_PER_STEP)) {
+        const row = document.createElement("tr");
+        for (let k = 0; k <= state.linesPerValue; k++) {
+            const cell = document.createElement("td");
+            cell.textContent = fields[k];
+            row.appendChild(cell);
+        }
+        made.appendChild(row);
+    }
+    rowsMade = Math.min(rows.length, rowsMade + ROWS_PER_STEP);
+    $("table-body").appendChild(made);
+}
+
+// On paper, every row the table holds (its note says how many of the
+// values they are): printing does not scroll the box.
+function allRows() {
+    while (rowsMade < state.result.rows.length) {
+        moreRows();
+    }
+}
+
+export function initTable() {
+    window.addEventListener("beforeprint", allRows);
+    matchMedia("print").addEventListener("change", (event) => {
+        if (event.matches) {
+            allRows();
+        }
+    });
+    const box = $("table-box");
+    box.addEventListener("scroll", () => {
+        if (rowsMade < state.result.rows.length && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight) {
+            moreRows();
+        }
+    });
+}

@@ -1,0 +1,34 @@
+// The messages between the page and its worker. Every request carries an
+// id from the page's one counter (page/client.js); every reply carries the
+// id of the request it answers. A run is answered by any number of
+// progress and held replies, then by one done or failed; every other
+// request by one reply.
+
+// Page to worker.
+export const REQUEST = Object.freeze({
+    module: "module", // {bytes}: the program's module, once
+    run: "run", // {text, digits, held}: a new run; text null: the text of the run before
+    cancel: "cancel", // {of}: ends run `of`; never answered
+    lines: "lines", // {from, count}: lines of the text, for a view of it
+    export: "export", // {of, format}: the whole result of run `of`, "txt" or "csv"
+    sweep: "sweep", // {from, to, points (the fields' texts), scale, shownLines, shownCharacters}
+    gain: "gain", // {text}: the gain the program prints for a frequency's text
+    curve: "curve", // {from, to, scale}: the curve over from..to kHz, "log" or "linear"
+});
+
+// Worker to page.
+export const REPLY = Object.freeze({
+    ready: "ready", // {lines, curve}: the module is up, with the default curve
+    failed: "failed", // {message}: the request could not be answered
+    held: "held", // {lines, bytes}: the size of a held text, before its run's result
+    progress: "progress", // {values, consumed, size}
+    done: "done", // {values, error, status, rows, shown, shownValues, extent, failure, outputBytes}
+    lines: "lines", // {from, lines, total, width}
+    exported: "exported", // {blob}: null when that run is no longer the last
+    sweep: "sweep", // {text}, {text: null, lines, bytes} (held as the next run's text) or {refusal}
+    gain: "gain", // {text, gain}: gain null when the text is not one number
+    curve: "curve", // {from, to, scale, rows}
+});
+
+// Replies after which more replies to the same request come.
+export const PARTIAL = new Set([REPLY.held, REPLY.progress]);

@@ -1,0 +1,56 @@
+// The page's worker: holds the program's module, the text and the output of
+// the last run, and runs the module in slices, so that no text or output of
+// any size has to pass through the page's own thread. Each request (see
+// ../protocol.js) is answered with its own id.
+import {REPLY, REQUEST} from "../protocol.js";
+import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows} from "./curve.js";
+import {gainOf, load, program} from "./program.js";
+import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, sweepOf} from "./runs.js";
+
+function post(id, kind, fields) {
+    self.postMessage({kind, id, ...fields});
+}
+setPoster(post);
+
+const answers = {
+    async [REQUEST.module](message) {
+        await load(message.bytes);
+        return [REPLY.ready, {lines: program.lines, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS)}];
+    },
+    [REQUEST.run](message) {
+        startRun(message.id, message);
+        return null; // the run answers as it goes
+    },
+    [REQUEST.cancel](message) {
+        cancelRun(message.of);
+        return null;
+    },
+    [REQUEST.lines](message) {
+        return [REPLY.lines, linesOf(message.from, message.count)];
+    },
+    [REQUEST.export](message) {
+        return [REPLY.exported, {blob: exportOf(message.of, message.format)}];
+    },
+    [REQUEST.sweep](message) {
+        return [REPLY.sweep, sweepOf(message)];
+    },
+    [REQUEST.gain](message) {
+        return [REPLY.gain, {text: message.text, gain: gainOf(message.text)}];
+    },
+    [REQUEST.curve](message) {
+        return [REPLY.curve, {from: message.from, to: message.to, scale: message.scale,
+                              rows: curveRows(message.from, message.to, CURVE_POINTS, message.scale)}];
+    },
+};
+
+self.onmessage = async (event) => {
+    const message = event.data;
+    try {
+        const answer = await answers[message.kind](message);
+        if (answer !== null) {
+            post(message.id, answer[0], answer[1]);
+        }
+    } catch (error) {
+        post(message.id, REPLY.failed, {message: describe(error)});
+    }
+};
