@@ -14,6 +14,7 @@ export const REQUEST = Object.freeze({
     sweep: "sweep", // {from, to, points (the fields' texts), scale, shownLines, shownCharacters}
     gain: "gain", // {text}: the gain the program prints for a frequency's text
     curve: "curve", // {from, to, scale}: the curve over from..to kHz, "log" or "linear"
+    components: "components", // {texts}: R1, R2, L and C (nF) for the runs and curves after it
 });
 
 // Worker to page.
@@ -28,6 +29,7 @@ export const REPLY = Object.freeze({
     sweep: "sweep", // {text}, {text: null, lines, bytes} (held as the next run's text) or {refusal}
     gain: "gain", // {text, gain}: gain null when the text is not one number
     curve: "curve", // {from, to, scale, rows}
+    components: "components", // {refused, status, values, design, curve}: curve null when refused
 });
 
 // Replies after which more replies to the same request come.

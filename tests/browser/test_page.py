@@ -81,6 +81,20 @@ def native(text, two_digits=False):
     return r.stdout.decode("latin-1"), r.stderr.decode("latin-1")
 
 
+# The console program for other component values (tests/circuit_program),
+# beside the native program.
+CIRCUIT = os.path.join(os.path.dirname(NATIVE), "tests", "circuit_program")
+
+
+def circuit(text, r1, r2, l, c_farad):
+    """The console program's stdout for the text, built for those values."""
+    env = dict(os.environ)
+    env.pop("PRINTF_EXPONENT_DIGITS", None)
+    r = subprocess.run([CIRCUIT, r1, r2, l, c_farad], input=text.encode("utf-8"),
+                       capture_output=True, env=env, check=False)
+    return r.stdout.decode("latin-1")
+
+
 def random_text(rng, count):
     """count random numbers with the program's separators between them."""
     parts = []
@@ -945,6 +959,65 @@ class PageCases:
             self.driver.execute_script("const s = document.getElementById('gain-scale'); s.value = 'db';"
                                        "s.dispatchEvent(new Event('change'));")
             self.wait_done()
+
+    def set_field(self, element_id, text):
+        """Types text into a field, as a person does: its old text selected
+        and typed over."""
+        field = self.driver.find_element(By.ID, element_id)
+        field.click()
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(text)
+        return field
+
+    def test_component_values(self):
+        text = self.enter("0 0.5 0.9168 1 2 10 1e3 " + random_text(random.Random(37), 300))
+        design_out, _ = native(text)
+        self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+        try:
+            self.set_field("component-r1", "100")
+            self.set_field("component-c", "330")
+            want = circuit(text, "100", "306.2", "0.1044", "330e-9")
+            self.assertNotEqual(want, design_out)
+            self.wait_for(lambda: self.state() == "done" and self.text_of("output") == want, 20,
+                          "the output is not the program's for R1 = 100, C = 330 nF")
+            note = self.text_of("circuit-note")
+            self.assertIn("R1 = 100 Ω", note)
+            self.assertIn("C = 330 nF", note)
+            self.assertIn("not the design's circuit", note)
+            self.assertFalse(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+            self.assertEqual(self.downloaded("download-txt", "freqresp-R1_100-R2_306.2-L_0.1044-C_330nF.txt"),
+                             want)
+            # A refused value: said beside its field, the field as typed, the
+            # circuit and the output as they were.
+            field = self.set_field("component-r2", "0")
+            self.wait_for(lambda: "must be above 0" in self.text_of("component-r2-message"), 10,
+                          "R2 = 0 was not refused")
+            self.assertEqual(field.get_property("value"), "0")
+            self.assertEqual(field.get_attribute("aria-invalid"), "true")
+            self.assertEqual(self.text_of("output"), want)
+            self.set_field("component-r2", "1e400")
+            self.wait_for(lambda: "too large" in self.text_of("component-r2-message"), 10,
+                          "R2 = 1e400 was not refused")
+            self.set_field("component-r2", "306.2")
+            self.wait_for(lambda: self.text_of("component-r2-message") == "", 10, "the refusal stayed")
+            # The link keeps the values: opened again, the same circuit.
+            self.wait_for(lambda: "r1=100" in self.driver.current_url and "c=330" in self.driver.current_url,
+                          5, "the link does not keep the values")
+            self.open_page(self.driver.current_url)
+            self.wait_for(lambda: self.text_of("output") == want, 20, "the link's page is not for its values")
+            self.assertEqual(self.driver.find_element(By.ID, "component-r1").get_property("value"), "100")
+            # The design's values typed in: the design's output, no note.
+            self.set_field("component-c", "275.53")
+            self.set_field("component-r1", "199.12")
+            self.wait_for(lambda: self.state() == "done" and self.text_of("output") == design_out, 20,
+                          "275.53 nF and 199.12 ohm are not the design's output")
+            self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+        finally:
+            self.driver.find_element(By.ID, "design-values").click()
+            self.wait_for(lambda: self.state() == "done" and self.text_of("output") == design_out, 20,
+                          "Design values did not bring back the design's output")
+            self.assertEqual(self.driver.find_element(By.ID, "component-c").get_property("value"), "275.53")
+            self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
 
     def saved(self, button_id, name):
         path = os.path.join(self.downloads, name)

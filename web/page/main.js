@@ -6,6 +6,7 @@
 // take it from there. This module wires the others together.
 import {REPLY, REQUEST} from "../protocol.js";
 import {connect, request} from "./client.js";
+import {initComponents} from "./components.js";
 import {initCurve} from "./curve.js";
 import {$} from "./dom.js";
 import {initExport} from "./export.js";
@@ -80,6 +81,7 @@ try {
     fail(error.message);
 }
 initTable();
+initComponents();
 initHeldView();
 initFailure();
 initCurve();

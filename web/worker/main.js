@@ -4,7 +4,7 @@
 // ../protocol.js) is answered with its own id.
 import {REPLY, REQUEST} from "../protocol.js";
 import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows} from "./curve.js";
-import {gainOf, load, program} from "./program.js";
+import {gainOf, load, program, setComponents} from "./program.js";
 import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, sweepOf} from "./runs.js";
 
 function post(id, kind, fields) {
@@ -36,6 +36,11 @@ const answers = {
     },
     [REQUEST.gain](message) {
         return [REPLY.gain, {text: message.text, gain: gainOf(message.text)}];
+    },
+    [REQUEST.components](message) {
+        const answer = setComponents(message.texts);
+        return [REPLY.components,
+                {...answer, curve: answer.refused === 0 ? curve(CURVE_FROM, CURVE_TO, CURVE_POINTS) : null}];
     },
     [REQUEST.curve](message) {
         return [REPLY.curve, {from: message.from, to: message.to, scale: message.scale,
