@@ -245,7 +245,11 @@ class PageCases:
             "return [...document.querySelectorAll('#table-body tr')]"
             ".map(row => [...row.cells].map(cell => cell.textContent))")
         lines = out.split("\n")
-        self.assertEqual(rows, [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(sweep.split())])
+        self.assertEqual([row[:4] for row in rows],
+                         [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(sweep.split())])
+        # Then the gain in dB and the phase, in double.
+        for row in rows:
+            self.assert_db_and_phase(row[0], row[3], row[4], row[5])
 
     def test_random_values(self):
         text = self.enter(random_text(random.Random(21), 20000))
@@ -266,7 +270,8 @@ class PageCases:
             "return [...document.querySelectorAll('#table-body tr')].slice(2990)"
             ".map(row => [...row.cells].map(cell => cell.textContent))")
         lines = out.split("\n")
-        self.assertEqual(rows, [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split()) if i >= 2990][:10])
+        self.assertEqual([row[:4] for row in rows],
+                         [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split()) if i >= 2990][:10])
 
     FAILURES = [
         "1\n2\nkHz\n",
@@ -377,9 +382,39 @@ class PageCases:
         out, _ = native(text)
         self.assertEqual(self.downloaded("download-txt", "freqresp.txt"), out)
         rows = list(csv.reader(self.downloaded("download-csv", "freqresp.csv").splitlines()))
-        self.assertEqual(rows[0], ["f_kHz", "num_mag_sq", "den_mag_sq", "gain"])
+        self.assertEqual(rows[0], ["f_kHz", "num_mag_sq", "den_mag_sq", "gain", "gain_dB_in_double",
+                                   "phase_deg_in_double"])
         lines = out.split("\n")
-        self.assertEqual(rows[1:], [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split())])
+        self.assertEqual([row[:4] for row in rows[1:]],
+                         [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split())])
+        for row in rows[1:]:
+            self.assert_db_and_phase(*row[:1], row[3], row[4], row[5])
+        # The table's headings name them too.
+        headings = self.driver.execute_script(
+            "return [...document.querySelectorAll('#table thead th')].map(th => th.textContent)")
+        self.assertIn("dB", headings[4])
+        self.assertIn("phase", headings[5])
+        self.assertIn("in double", headings[5])
+
+    def assert_db_and_phase(self, frequency, gain, db, phase, values=(199.12, 306.2, 0.1044, 2.7553e-7)):
+        """A row's dB, 20 log10 of its printed gain, and its phase, against
+        an independent evaluation of H(j omega) in complex double
+        arithmetic: to their six printed digits."""
+        want_db = 20 * math.log10(float(gain))
+        self.assertLessEqual(abs(float(db) - want_db), 1e-5 * max(1.0, abs(want_db)), (frequency, gain, db))
+        if frequency.endswith("..."):
+            return  # a long text cut in its cell
+        w = 2 * math.pi * float(frequency) * 1000
+        r1, r2, l, c = values
+        if abs(w) < 1e-200 or math.isinf(w * w * l * c):
+            self.assertLess(abs(float(phase)), 1e-3, (frequency, phase))
+            return
+        branch = complex(r2, w * l)
+        cap = 1 / complex(0, w * c)
+        h = r1 / (r1 + branch * cap / (branch + cap))
+        want = math.degrees(math.atan2(h.imag, h.real))
+        self.assertLessEqual(abs(float(phase) - want), 1e-5 * max(1.0, abs(want)) + 1e-9,
+                             (frequency, phase, want))
 
     def test_copy(self):
         self.driver.execute_cdp_cmd("Browser.grantPermissions",
@@ -980,6 +1015,13 @@ class PageCases:
             self.assertNotEqual(want, design_out)
             self.wait_for(lambda: self.state() == "done" and self.text_of("output") == want, 20,
                           "the output is not the program's for R1 = 100, C = 330 nF")
+            # The table's phase is that circuit's.
+            rows = self.driver.execute_script(
+                "return [...document.querySelectorAll('#table-body tr')]"
+                ".map(row => [...row.cells].map(cell => cell.textContent))")
+            self.assertEqual(len(rows), 200)  # the first rows; more come as the box is scrolled
+            for row in rows:
+                self.assert_db_and_phase(row[0], row[3], row[4], row[5], (100, 306.2, 0.1044, 330e-9))
             note = self.text_of("circuit-note")
             self.assertIn("R1 = 100 Ω", note)
             self.assertIn("C = 330 nF", note)

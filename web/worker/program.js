@@ -2,6 +2,7 @@
 // memory. The runner runs the texts in slices (runs.js); the probe answers
 // the curve's and the read-out's short questions at any time, also between
 // two slices of a run.
+import {coefficientsFromList} from "../page/phase.js";
 import {instantiate} from "./wasi.js";
 
 // freqresp_step's answers: more of the text may hold values, or the run is
@@ -184,4 +185,11 @@ export function setComponents(texts) {
         values: [...new Float64Array(program.runner.memory.buffer, e.freqresp_components(), 4)],
         design: e.freqresp_components_are_design() === 1,
     };
+}
+
+// The coefficients of the instance's circuit for the next run, as the phase
+// takes them.
+export function coefficientsOf(instance) {
+    const e = instance.exports;
+    return coefficientsFromList([...new Float64Array(instance.memory.buffer, e.freqresp_coefficients(), 5)]);
 }
