@@ -303,6 +303,21 @@ int freqresp_components_are_design(void) {
     return next_circuit().design ? 1 : 0;
 }
 
+int freqresp_compare_gain(double frequency_khz, double level) {
+    const ResponseValues values = evaluate_response(next_circuit().coefficients, frequency_khz);
+    // The sign of a difference is exact, and it is zero only for equal
+    // operands.
+#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
+    const ExtendedBits difference = extended_bits(values.gain - static_cast<long double>(level));
+#else
+    const ExtendedBits difference = extended_bits(values.gain - soft_extended(level));
+#endif
+    if (difference.significand == 0) {
+        return 0;
+    }
+    return difference.negative ? -1 : 1;
+}
+
 char* freqresp_input(std::size_t size) {
     // A new text ends the run over the old one, whose bytes are going.
     end_run(run.status);

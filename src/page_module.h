@@ -124,6 +124,13 @@ FREQRESP_EXPORT(freqresp_components) const double* freqresp_components(void);
 FREQRESP_EXPORT(freqresp_coefficients) const double* freqresp_coefficients(void);
 FREQRESP_EXPORT(freqresp_components_are_design) int freqresp_components_are_design(void);
 
+// Where the program's gain at frequency_khz, for the circuit of the next
+// runs, lies against level, exactly (the extended gain against the double
+// level): -1 below, 0 equal, 1 above. For the crossings of a level, found
+// by bisection on the exact gains rather than on their printed digits.
+FREQRESP_EXPORT(freqresp_compare_gain)
+int freqresp_compare_gain(double frequency_khz, double level);
+
 // Where each value's text stands in the run's text, and the value read:
 // for the values whose lines were made since the last
 // freqresp_take_values (or the start), in order, freqresp_value_count()

@@ -574,6 +574,31 @@ function nanofaradsRead(text) {
     check(worst === '', 'C in nF: 3000 random texts, each the double nearest to its value times 10^-9', worst);
 }
 
+// The exact gain against a level: on the right side of each printed gain
+// by its last digit's margin, for the design's circuit and another.
+{
+    const grng = generator(4242);
+    let wrong = '';
+    for (const texts of [null, ['100', '306.2', '0.1044', '330']]) {
+        freshInstance();
+        if (texts !== null) {
+            setComponents(texts);
+        }
+        const frequencies = Array.from({ length: 300 }, () => 10 ** grng.uniform(-3, 4));
+        const input = Buffer.from(frequencies.map(String).join('\n') + '\n');
+        const lines = runModule(input, 3, () => 4096, () => true, true).out.toString('latin1').split('\n');
+        frequencies.forEach((f, i) => {
+            const gain = Number(lines[3 * i + 2]);
+            const below = m.freqresp_compare_gain(f, gain * (1 + 1e-5));
+            const above = m.freqresp_compare_gain(f, gain * (1 - 1e-5));
+            if (below !== -1 || above !== 1) {
+                wrong ||= `${f} kHz, gain ${gain}: ${below} and ${above}`;
+            }
+        });
+    }
+    check(wrong === '', 'freqresp_compare_gain: the exact gain below a level above it, above one below it', wrong);
+}
+
 // Other circuits: the output of the console program built for those values
 // (R1 = 100 ohm and C = 330 nF among them), however the run is stepped.
 const circuitCommand = (process.env.FREQRESP_CIRCUIT ?? '').split(' ').filter((w) => w !== '');
