@@ -15,6 +15,7 @@ export const REQUEST = Object.freeze({
     gain: "gain", // {text}: the gain the program prints for a frequency's text
     curve: "curve", // {from, to, scale}: the curve over from..to kHz, "log" or "linear"
     components: "components", // {texts}: R1, R2, L and C (nF) for the runs and curves after it
+    figures: "figures", // {level}: the key figures, and the crossings of level (dB, a field's text)
 });
 
 // Worker to page.
@@ -30,6 +31,7 @@ export const REPLY = Object.freeze({
     gain: "gain", // {text, gain}: gain null when the text is not one number
     curve: "curve", // {from, to, scale, rows}
     components: "components", // {refused, status, values, design, curve}: curve null when refused
+    figures: "figures", // {figures, zeroGain, minimum, level, crossings} (worker/figures.js)
 });
 
 // Replies after which more replies to the same request come.

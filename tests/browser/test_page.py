@@ -1061,6 +1061,55 @@ class PageCases:
             self.assertEqual(self.driver.find_element(By.ID, "component-c").get_property("value"), "275.53")
             self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
 
+    def crossings(self):
+        """The crossings the key figures list: (low, high) frequency texts."""
+        return re.findall(r"between (\S+) kHz \(gain \S+, below\) and (\S+) kHz \(gain \S+, above\)"
+                          r"|between (\S+) kHz \(gain \S+, above\) and (\S+) kHz \(gain \S+, below\)",
+                          self.text_of("figures"))
+
+    def test_key_figures(self):
+        self.wait_for(lambda: "Crossing of -3 dB" in self.text_of("figures"), 20, "no key figures")
+        figures = self.text_of("figures")
+        self.assertIn("Gain at 0 Hz0.394047", figures)
+        self.assertIn("R1/(R1+R2) = 0.394047", figures)
+        self.assertIn("→ 1", figures)
+        self.assertIn("0.126878", figures)  # the minimum, as the program prints it
+        self.assertIn("Tank's natural frequency0.938", figures)
+        self.assertIn("Tank's Q2.01", figures)
+        level = 10 ** (-3 / 20)
+        found = self.crossings()
+        self.assertEqual(len(found), 1, figures)
+        low, high = found[0][:2]
+        # Two neighbouring doubles, near 3.215 kHz, whose gains the program
+        # prints at the level's sixth digit.
+        self.assertEqual(struct.unpack("<q", struct.pack("<d", float(high)))[0] -
+                         struct.unpack("<q", struct.pack("<d", float(low)))[0], 1)
+        self.assertAlmostEqual(float(low), 3.215, places=2)
+        out, _ = native(low + " " + high)
+        gains = [float(g) for g in out.split("\n")[2:6:3]]
+        for gain in gains:
+            self.assertLess(abs(gain - level), 1e-6)
+        # A level of -10 dB is crossed on both sides of the minimum.
+        try:
+            self.set_field("crossing-level", "-10")
+            self.wait_for(lambda: len(self.crossings()) == 2, 20, "no two crossings of -10 dB")
+            down, up = self.crossings()
+            self.assertTrue(down[2] and up[0], (down, up))  # falling through it, then rising
+            self.assertLess(float(down[3]), 0.9168)
+            self.assertGreater(float(up[0]), 0.9168)
+        finally:
+            self.set_field("crossing-level", "-3")
+            self.wait_for(lambda: "Crossing of -3 dB" in self.text_of("figures"), 20, "the level not back")
+        # The figures follow the component values.
+        try:
+            self.set_field("component-r1", "100")
+            self.wait_for(lambda: "Gain at 0 Hz0.246184" in self.text_of("figures"), 20,
+                          "the figures did not follow R1")
+        finally:
+            self.driver.find_element(By.ID, "design-values").click()
+            self.wait_for(lambda: "Gain at 0 Hz0.394047" in self.text_of("figures"), 20,
+                          "the figures did not come back")
+
     def saved(self, button_id, name):
         path = os.path.join(self.downloads, name)
         if os.path.exists(path):

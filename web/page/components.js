@@ -8,6 +8,7 @@
 import {REPLY, REQUEST} from "../protocol.js";
 import {request} from "./client.js";
 import {$, say} from "./dom.js";
+import {refreshFigures} from "./figures.js";
 import {compute} from "./run.js";
 import {state} from "./state.js";
 
@@ -57,6 +58,7 @@ function taken(message, then) {
     state.defaultCurve = message.curve;
     state.shownCurve = message.curve;
     showNote();
+    refreshFigures();
     if (then !== null) {
         then();
     }

@@ -8,6 +8,7 @@ import {REPLY, REQUEST} from "../protocol.js";
 import {connect, request} from "./client.js";
 import {initComponents} from "./components.js";
 import {initCurve} from "./curve.js";
+import {initFigures, refreshFigures} from "./figures.js";
 import {$} from "./dom.js";
 import {initExport} from "./export.js";
 import {initFailure} from "./failure.js";
@@ -70,6 +71,7 @@ function ready(message) {
     state.defaultCurve = message.curve;
     state.shownCurve = message.curve;
     compute();
+    refreshFigures();
 }
 
 let worker = null;
@@ -82,6 +84,7 @@ try {
 }
 initTable();
 initComponents();
+initFigures();
 initHeldView();
 initFailure();
 initCurve();

@@ -4,6 +4,7 @@
 // ../protocol.js) is answered with its own id.
 import {REPLY, REQUEST} from "../protocol.js";
 import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows} from "./curve.js";
+import {figuresOf} from "./figures.js";
 import {gainOf, load, program, setComponents} from "./program.js";
 import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, sweepOf} from "./runs.js";
 
@@ -41,6 +42,9 @@ const answers = {
         const answer = setComponents(message.texts);
         return [REPLY.components,
                 {...answer, curve: answer.refused === 0 ? curve(CURVE_FROM, CURVE_TO, CURVE_POINTS) : null}];
+    },
+    async [REQUEST.figures](message) {
+        return [REPLY.figures, await figuresOf(message.level)];
     },
     [REQUEST.curve](message) {
         return [REPLY.curve, {from: message.from, to: message.to, scale: message.scale,
