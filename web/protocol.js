@@ -20,7 +20,7 @@ export const REQUEST = Object.freeze({
 
 // Worker to page.
 export const REPLY = Object.freeze({
-    ready: "ready", // {lines, curve}: the module is up, with the default curve
+    ready: "ready", // {lines, curve, coefficients}: the module is up, with the default curve
     failed: "failed", // {message}: the request could not be answered
     held: "held", // {lines, bytes}: the size of a held text, before its run's result
     progress: "progress", // {values, consumed, size}

@@ -862,7 +862,33 @@ class PageCases:
     def readout(self, before):
         self.wait_for(lambda: self.text_of("readout") != before and "kHz: gain" in self.text_of("readout"),
                       10, "no read-out")
-        return re.fullmatch(r"(\S+) kHz: gain (\S+) \((-?\d+\.\d\d) dB\)", self.text_of("readout")).groups()
+        return re.fullmatch(r"(\S+) kHz: gain (\S+) \((-?\d+\.\d\d) dB\)(?:, phase \S+° \(in double\))?",
+                            self.text_of("readout")).groups()
+
+    def test_phase_under_the_gain(self):
+        self.enter("0.1 1 10")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        # The phase drawn on the same frequency axis as the gain: a point for
+        # each of the curve's, at the same x.
+        gain_path, phase_path = self.driver.execute_script(
+            "return [document.querySelector('#curve path.response').getAttribute('d'),"
+            " document.querySelector('svg#phase path.phase').getAttribute('d')]")
+        xs = lambda d: [float(p.split()[0]) for p in re.split(r"[ML]", d) if p.strip()]
+        self.assertEqual(xs(gain_path), xs(phase_path))
+        self.assertIn("in double", self.text_of("phase"))
+        # The read-out names the phase beside the gain, as an independent
+        # evaluation in double gives it.
+        before = self.text_of("readout")
+        for fraction in (0.2, 0.47, 0.9):
+            self.point_at(fraction)
+            frequency, gain, _ = before = self.readout(before)
+            phase = float(re.search(r"phase (\S+)° \(in double\)", self.text_of("readout")).group(1))
+            w = 2 * math.pi * float(frequency) * 1000
+            branch = complex(306.2, w * 0.1044)
+            cap = 1 / complex(0, w * 2.7553e-7)
+            h = 199.12 / (199.12 + branch * cap / (branch + cap))
+            self.assertAlmostEqual(phase, math.degrees(math.atan2(h.imag, h.real)), places=3)
+            before = self.text_of("readout")
 
     def test_readout_is_the_programs_gain(self):
         self.enter("1")
@@ -1008,6 +1034,13 @@ class PageCases:
         text = self.enter("0 0.5 0.9168 1 2 10 1e3 " + random_text(random.Random(37), 300))
         design_out, _ = native(text)
         self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+        # A gain read out for the design's circuit, at the place read out
+        # again below.
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        before = self.text_of("readout")
+        self.point_at(0.45)
+        design_frequency, design_gain, _ = self.readout(before)
+        self.assertEqual(design_gain, native(design_frequency)[0].split("\n")[2])
         try:
             self.set_field("component-r1", "100")
             self.set_field("component-c", "330")
@@ -1015,6 +1048,16 @@ class PageCases:
             self.assertNotEqual(want, design_out)
             self.wait_for(lambda: self.state() == "done" and self.text_of("output") == want, 20,
                           "the output is not the program's for R1 = 100, C = 330 nF")
+            # The read-out names that circuit's gain, not one known before.
+            self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+            self.point_at(0.5)
+            time.sleep(0.3)
+            before = self.text_of("readout")
+            self.point_at(0.45)
+            frequency, gain, _ = self.readout(before)
+            self.assertEqual(frequency, design_frequency)
+            self.assertEqual(gain, circuit(frequency, "100", "306.2", "0.1044", "330e-9").split("\n")[2])
+            self.assertNotEqual(gain, design_gain)
             # The table's phase is that circuit's.
             rows = self.driver.execute_script(
                 "return [...document.querySelectorAll('#table-body tr')]"

@@ -9,6 +9,7 @@ import {REPLY, REQUEST} from "../protocol.js";
 import {request} from "./client.js";
 import {$, say} from "./dom.js";
 import {refreshFigures} from "./figures.js";
+import {forgetGains} from "./readout.js";
 import {compute} from "./run.js";
 import {state} from "./state.js";
 
@@ -55,6 +56,8 @@ function taken(message, then) {
         return;
     }
     state.components = {texts: sent.map((t) => t.trim()), design: message.design, values: message.values};
+    state.coefficients = message.coefficients;
+    forgetGains();
     state.defaultCurve = message.curve;
     state.shownCurve = message.curve;
     showNote();

@@ -70,6 +70,7 @@ function ready(message) {
     state.linesPerValue = message.lines;
     state.defaultCurve = message.curve;
     state.shownCurve = message.curve;
+    state.coefficients = message.coefficients;
     compute();
     refreshFigures();
 }

@@ -6,6 +6,7 @@ import {REQUEST} from "../protocol.js";
 import {request} from "./client.js";
 import {curveWidth, decibels} from "./curve.js";
 import {$, say, svg} from "./dom.js";
+import {phaseDegrees} from "./phase.js";
 import {compute} from "./run.js";
 import {state} from "./state.js";
 
@@ -77,9 +78,18 @@ export function redrawCursor() {
     }
 }
 
-// "f kHz: gain g (d dB)" for the frequency named.
+// "f kHz: gain g (d dB), phase p° (in double)" for the frequency named.
 function readoutText() {
-    return cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) + " dB)";
+    const phase = state.coefficients === null ? ""
+        : ", phase " + phaseDegrees(state.coefficients, Number(cursor.text)).toFixed(3) + "° (in double)";
+    return cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) + " dB)" + phase;
+}
+
+// The gains known are another circuit's once the component values change.
+export function forgetGains() {
+    known.clear();
+    cursor = null;
+    hideCursor();
 }
 
 function hideCursor() {

@@ -5,7 +5,7 @@
 import {REPLY, REQUEST} from "../protocol.js";
 import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows} from "./curve.js";
 import {figuresOf} from "./figures.js";
-import {gainOf, load, program, setComponents} from "./program.js";
+import {coefficientsOf, gainOf, load, program, setComponents} from "./program.js";
 import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, sweepOf} from "./runs.js";
 
 function post(id, kind, fields) {
@@ -16,7 +16,8 @@ setPoster(post);
 const answers = {
     async [REQUEST.module](message) {
         await load(message.bytes);
-        return [REPLY.ready, {lines: program.lines, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS)}];
+        return [REPLY.ready, {lines: program.lines, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS),
+                              coefficients: coefficientsOf(program.runner)}];
     },
     [REQUEST.run](message) {
         startRun(message.id, message);

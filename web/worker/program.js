@@ -184,6 +184,7 @@ export function setComponents(texts) {
         status: texts.map((_, field) => e.freqresp_component_status(field)),
         values: [...new Float64Array(program.runner.memory.buffer, e.freqresp_components(), 4)],
         design: e.freqresp_components_are_design() === 1,
+        coefficients: coefficientsOf(program.runner),
     };
 }
 
