@@ -1153,6 +1153,38 @@ class PageCases:
             self.wait_for(lambda: "Gain at 0 Hz0.394047" in self.text_of("figures"), 20,
                           "the figures did not come back")
 
+    def test_open_a_file(self):
+        with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
+            sweep = f.read()
+        self.enter("1")
+        # The file chooser, given a file as a person picks one.
+        self.driver.find_element(By.ID, "open-file").send_keys(os.path.join(EXAMPLES, "sweep.txt"))
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value") == sweep, 10,
+                      "the file was not opened")
+        self.wait_done()
+        self.assert_shows(sweep)
+        self.assertIn("Opened sweep.txt", self.text_of("open-file-note"))
+        # A long file dropped on the text area through DevTools: held, as a
+        # long paste is, and computed.
+        long_file = os.path.join(self.scratch, "long.txt")
+        text = "\n".join(random_text(random.Random(77), 3000).split()) + "\n"  # 3,000 lines
+        with open(long_file, "w", encoding="ascii", newline="") as f:
+            f.write(text)
+        self.enter("")
+        box = self.driver.find_element(By.ID, "input")
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", box)
+        r = self.driver.execute_script("const r = arguments[0].getBoundingClientRect();"
+                                       "return [r.left + r.width / 2, r.top + r.height / 2]", box)
+        data = {"items": [], "files": [long_file], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.driver.execute_cdp_cmd("Input.dispatchDragEvent",
+                                        {"type": kind, "x": r[0], "y": r[1], "data": data})
+        self.wait_for(lambda: "A long text" in self.text_of("big-input-note"), 20, "the dropped file was not held")
+        self.wait_done()
+        self.assert_downloads(text)
+        self.assertIn("Opened long.txt", self.text_of("open-file-note"))
+        self.enter("1")
+
     def saved(self, button_id, name):
         path = os.path.join(self.downloads, name)
         if os.path.exists(path):

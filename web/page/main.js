@@ -15,6 +15,7 @@ import {initFailure} from "./failure.js";
 import {initHeldView} from "./held_view.js";
 import {initInput} from "./input.js";
 import {initLink} from "./link.js";
+import {initOpenFile} from "./open_file.js";
 import {initReadout} from "./readout.js";
 import {compute} from "./run.js";
 import {setPhase, state} from "./state.js";
@@ -93,6 +94,7 @@ initReadout();
 initSweep();
 initExport();
 initInput();
+initOpenFile();
 initLink();
 // The served form keeps working offline once opened from a server, and asks
 // at every opening whether the server has a newer build (offline the
