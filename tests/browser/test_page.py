@@ -1153,6 +1153,55 @@ class PageCases:
             self.wait_for(lambda: "Gain at 0 Hz0.394047" in self.text_of("figures"), 20,
                           "the figures did not come back")
 
+    def shown_range(self):
+        caption = self.text_of("curve-caption")
+        m = re.match(r"Gain of the divider, (\S+) to (\S+) kHz", caption)
+        return float(m.group(1)), float(m.group(2))
+
+    def test_zoom_and_pan(self):
+        self.enter("0.01 100")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        whole = self.shown_range()
+        # The wheel, as a person turns it over the curve's middle: narrower,
+        # about the pointer.
+        x, y = self.point_at(0.5)
+        for _ in range(3):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": -100})
+            time.sleep(0.3)
+        self.wait_for(lambda: self.shown_range() != whole, 10, "the wheel did not zoom")
+        low, high = self.shown_range()
+        self.assertGreater(low, whole[0])
+        self.assertLess(high, whole[1])
+        self.assertAlmostEqual(math.log10(low) + math.log10(high), math.log10(whole[0]) + math.log10(whole[1]),
+                               places=1)
+        # The read-out still names the program's gain.
+        before = self.text_of("readout")
+        self.point_at(0.3)
+        frequency, gain, _ = self.readout(before)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        self.assertGreaterEqual(float(frequency), low * 0.999)
+        # Keys on the focused curve: Page Up pans towards high frequencies,
+        # - zooms out.
+        self.driver.execute_script("document.getElementById('curve').focus()")
+        zoomed = self.shown_range()
+        ActionChains(self.driver).send_keys(Keys.PAGE_UP).perform()
+        self.wait_for(lambda: self.shown_range()[0] > zoomed[0], 10, "Page Up did not pan")
+        panned = self.shown_range()
+        self.assertAlmostEqual(panned[1] / panned[0], zoomed[1] / zoomed[0], places=2)
+        ActionChains(self.driver).send_keys("-").perform()
+        self.wait_for(lambda: self.shown_range()[1] / self.shown_range()[0] > panned[1] / panned[0], 10,
+                      "- did not zoom out")
+        # The link keeps the zoom.
+        self.wait_for(lambda: "zoom=" in self.driver.current_url, 5, "the link does not keep the zoom")
+        kept = self.shown_range()
+        self.open_page(self.driver.current_url)
+        self.wait_for(lambda: self.shown_range() == kept, 10, "the link's page is not zoomed as it was")
+        # Whole range goes back.
+        self.driver.find_element(By.ID, "whole-range").click()
+        self.wait_for(lambda: self.shown_range() == whole, 10, "Whole range did not go back")
+        self.wait_for(lambda: "zoom=" not in self.driver.current_url, 5, "the link keeps a zoom")
+
     def test_open_a_file(self):
         with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
             sweep = f.read()

@@ -9,6 +9,7 @@ import {$, inSteps, plural, svg} from "./dom.js";
 import {keepInLink} from "./link.js";
 import {redrawCursor} from "./readout.js";
 import {phaseDegrees} from "./phase.js";
+import {clampRange} from "./zoom.js";
 import {state} from "./state.js";
 
 // The entered frequencies' dots are drawn DOTS_PER_STEP at a time.
@@ -26,7 +27,8 @@ const curveBox = () => $("curve");
 // On a linear axis, the default range is from 0.
 const LINEAR_DEFAULT = {from: 0, to: 100};
 
-function wantedRange() {
+// The range the curve would show unzoomed.
+function wholeWanted() {
     const extent = state.result.extent;
     const byDefault = $("freq-range").value === "default" || extent === null;
     if ($("freq-scale").value === "linear") {
@@ -37,6 +39,38 @@ function wantedRange() {
         return {from: state.defaultCurve.from, to: state.defaultCurve.to, scale: "log"};
     }
     return {from: extent.from, to: extent.to, scale: "log"};
+}
+
+// The zoomed range kept in the hidden #zoom-range field (so that the link
+// keeps it), "from,to" in kHz, or null for the whole.
+function zoomedRange() {
+    const [from, to] = $("zoom-range").value.split(",").map(Number);
+    return from < to ? {from, to} : null;
+}
+
+// The range shown: the whole, or the zoomed range kept within it.
+function wantedRange() {
+    const whole = wholeWanted();
+    const zoomed = zoomedRange();
+    if (zoomed === null) {
+        return whole;
+    }
+    const kept = clampRange({low: zoomed.from, high: zoomed.to}, {low: whole.from, high: whole.to},
+                            whole.scale === "log");
+    return {from: kept.low, to: kept.high, scale: whole.scale};
+}
+
+export function wholeRangeNow() {
+    return wholeWanted();
+}
+
+// Zooms the curve to range ({from, to}), or back to the whole (null).
+export function zoomTo(range) {
+    $("zoom-range").value = range === null ? "" : range.from + "," + range.to;
+    keepInLink();
+    if (state.shownCurve !== null) {
+        withCurve(redraw);
+    }
 }
 
 const sameRange = (a, b) => a.from === b.from && a.to === b.to && a.scale === b.scale;

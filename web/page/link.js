@@ -8,7 +8,8 @@ import {state} from "./state.js";
 
 const CHOICES = {range: "freq-range", axis: "freq-scale", gain: "gain-scale", spacing: "sweep-scale"};
 const FIELDS = {from: "sweep-from", to: "sweep-to", points: "sweep-points",
-                r1: "component-r1", r2: "component-r2", l: "component-l", c: "component-c"};
+                r1: "component-r1", r2: "component-r2", l: "component-l", c: "component-c",
+                zoom: "zoom-range"};
 let linkTimer = 0;
 
 export function keepInLink() {
