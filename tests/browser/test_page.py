@@ -1159,6 +1159,10 @@ class PageCases:
         return float(m.group(1)), float(m.group(2))
 
     def test_zoom_and_pan(self):
+        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
+                 "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(select, "freq-scale", "log")
+        self.driver.execute_script(select, "freq-range", "entered")
         self.enter("0.01 100")
         self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
         whole = self.shown_range()
@@ -1201,6 +1205,33 @@ class PageCases:
         self.driver.find_element(By.ID, "whole-range").click()
         self.wait_for(lambda: self.shown_range() == whole, 10, "Whole range did not go back")
         self.wait_for(lambda: "zoom=" not in self.driver.current_url, 5, "the link keeps a zoom")
+
+    def test_two_cursors(self):
+        self.enter("1")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        before = self.text_of("readout")
+        x, y = self.point_at(0.3)
+        b_frequency, b_gain, _ = self.readout(before)
+        # Shift+click: the second cursor there, the input unchanged.
+        for kind in ("mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1, "modifiers": 8})
+        self.wait_for(lambda: self.text_of("readout-b").startswith("Second cursor: " + b_frequency + " kHz"), 10,
+                      "Shift+click set no second cursor")
+        self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), "1")
+        before = self.text_of("readout")
+        self.point_at(0.75)
+        a_frequency, a_gain, _ = self.readout(before)
+        self.wait_for(lambda: "From the first to it" in self.text_of("readout-b"), 10, "no difference")
+        m = re.search(r"frequency ratio (\S+), Δ gain (\S+), Δ dB (\S+), Δ phase (\S+)°",
+                      self.text_of("readout-b"))
+        ratio, d_gain, d_db, _ = (float(v) for v in m.groups())
+        self.assertAlmostEqual(ratio, float(b_frequency) / float(a_frequency), places=4)
+        ga, gb = (float(native(f)[0].split("\n")[2]) for f in (a_frequency, b_frequency))
+        self.assertAlmostEqual(d_gain, gb - ga, places=5)
+        self.assertAlmostEqual(d_db, 20 * math.log10(gb / ga), places=3)
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#curve-cursor line.cursor-b').length"), 1)
 
     def test_open_a_file(self):
         with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
