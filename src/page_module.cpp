@@ -1,9 +1,11 @@
 #include "page_module.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "component_text.hpp"
 #include "failure_message.hpp"
 #include "number_reader.hpp"
 #include "response_model.hpp"
@@ -60,8 +62,7 @@ std::size_t input_capacity = 0;
 char* output_bytes = nullptr;
 std::size_t output_capacity = 0;
 std::size_t output_size = 0;
-ResponseCoefficients coefficients{};
-bool have_coefficients = false;
+ResponseCoefficients coefficients{};  // the run's
 Run run;
 ValueTexts value_texts;
 InputBuffer input;  // 16 KiB: kept off the stack
@@ -194,7 +195,128 @@ void end_run(int status) {
     run.status = status;
 }
 
+// The circuit of the next runs, and what the last setting of its values
+// found for each field.
+struct Circuit {
+    ComponentValues values;
+    ResponseCoefficients coefficients;
+    bool design;
+};
+
+struct ComponentTexts {
+    char* bytes[4] = {};
+    std::size_t capacity[4] = {};
+    int status[4] = {};
+};
+
+static_assert(static_cast<int>(ComponentStatus::ok) == FREQRESP_COMPONENT_OK &&
+              static_cast<int>(ComponentStatus::not_a_number) == FREQRESP_COMPONENT_NOT_A_NUMBER &&
+              static_cast<int>(ComponentStatus::out_of_range) == FREQRESP_COMPONENT_OUT_OF_RANGE &&
+              static_cast<int>(ComponentStatus::not_positive) == FREQRESP_COMPONENT_NOT_POSITIVE);
+
+ComponentTexts component_texts;
+Circuit circuit{};
+bool have_circuit = false;
+double circuit_values[4] = {};
+double circuit_coefficients[5] = {};
+
+bool same_bits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+void set_circuit(ComponentValues values) {
+    const ComponentValues design = design_values();
+    const bool is_design = same_bits(values.R1, design.R1) && same_bits(values.R2, design.R2) &&
+                           same_bits(values.L, design.L) && same_bits(values.C, design.C);
+    circuit = {values, make_coefficients(values), is_design};
+    have_circuit = true;
+}
+
+const Circuit& next_circuit() {
+    if (!have_circuit) {
+        set_circuit(design_values());
+    }
+    return circuit;
+}
+
 }  // namespace
+
+char* freqresp_component_input(int field, std::size_t size) {
+    if (field < FREQRESP_R1 || field > FREQRESP_C) {
+        return nullptr;
+    }
+    const std::size_t capacity = size == 0 ? 1 : size;
+    if (capacity > component_texts.capacity[field]) {
+        std::free(component_texts.bytes[field]);
+        component_texts.bytes[field] = static_cast<char*>(std::malloc(capacity));
+        component_texts.capacity[field] = component_texts.bytes[field] == nullptr ? 0 : capacity;
+    }
+    return component_texts.bytes[field];
+}
+
+int freqresp_set_components(std::size_t r1_size, std::size_t r2_size, std::size_t l_size,
+                            std::size_t c_size) {
+    const std::size_t sizes[4] = {r1_size, r2_size, l_size, c_size};
+    double values[4] = {};
+    int refused = 0;
+    for (int field = FREQRESP_R1; field <= FREQRESP_C; ++field) {
+        const std::size_t capacity = component_texts.capacity[field];
+        const std::size_t size = sizes[field] < capacity ? sizes[field] : capacity;
+        // C is typed in nanofarad.
+        const ComponentRead read = read_component(
+            component_texts.bytes[field] == nullptr ? "" : component_texts.bytes[field], size,
+            field == FREQRESP_C ? -9 : 0);
+        component_texts.status[field] = static_cast<int>(read.status);
+        values[field] = read.value;
+        refused += read.status == ComponentStatus::ok ? 0 : 1;
+    }
+    if (refused == 0) {
+        set_circuit({values[0], values[1], values[2], values[3]});
+    }
+    return refused;
+}
+
+int freqresp_component_status(int field) {
+    return field < FREQRESP_R1 || field > FREQRESP_C ? FREQRESP_COMPONENT_NOT_A_NUMBER
+                                                     : component_texts.status[field];
+}
+
+void freqresp_design_components(void) {
+    set_circuit(design_values());
+}
+
+const double* freqresp_components(void) {
+    const ComponentValues& v = next_circuit().values;
+    const double values[4] = {v.R1, v.R2, v.L, v.C};
+    std::memcpy(circuit_values, values, sizeof values);
+    return circuit_values;
+}
+
+const double* freqresp_coefficients(void) {
+    const ResponseCoefficients& c = next_circuit().coefficients;
+    const double values[5] = {c.rcl, c.rrc, c.r_sum, c.den_im_sq, c.r1};
+    std::memcpy(circuit_coefficients, values, sizeof values);
+    return circuit_coefficients;
+}
+
+int freqresp_components_are_design(void) {
+    return next_circuit().design ? 1 : 0;
+}
+
+int freqresp_compare_gain(double frequency_khz, double level) {
+    const ResponseValues values = evaluate_response(next_circuit().coefficients, frequency_khz);
+    // The sign of a difference is exact, and it is zero only for equal
+    // operands.
+#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
+    const ExtendedBits difference = extended_bits(values.gain - static_cast<long double>(level));
+#else
+    const ExtendedBits difference = extended_bits(values.gain - soft_extended(level));
+#endif
+    if (difference.significand == 0) {
+        return 0;
+    }
+    return difference.negative ? -1 : 1;
+}
 
 char* freqresp_input(std::size_t size) {
     // A new text ends the run over the old one, whose bytes are going.
@@ -210,10 +332,7 @@ char* freqresp_input(std::size_t size) {
 }
 
 void freqresp_start(std::size_t size, int exponent_digits) {
-    if (!have_coefficients) {
-        coefficients = make_coefficients();
-        have_coefficients = true;
-    }
+    coefficients = next_circuit().coefficients;
     // Fresh records: nothing of the last run's reading, its place in the
     // text or the bytes around it, carries over into this one.
     run = Run{.text = {input_bytes, size < input_capacity ? size : input_capacity, 0},

@@ -75,6 +75,62 @@ FREQRESP_EXPORT(freqresp_error) const char* freqresp_error(void);
 FREQRESP_EXPORT(freqresp_consumed) size_t freqresp_consumed(void);
 FREQRESP_EXPORT(freqresp_status) int freqresp_status(void);
 
+// The circuit of the next runs: the design's, or four component values
+// given as texts, each read by the program's own reader as one number
+// (white space around it allowed): R1 and R2 in ohm, L in henry and C in
+// nanofarad. C in farad is the double nearest to the text's decimal value
+// times 10^-9, the text read as if its exponent were 9 less (as if "e-9"
+// followed a text without one). The four are taken together or not at all.
+
+// The fields, in the order of freqresp_components.
+enum { FREQRESP_R1 = 0, FREQRESP_R2 = 1, FREQRESP_L = 2, FREQRESP_C = 3 };
+
+// What freqresp_component_status returns for a field.
+enum {
+    FREQRESP_COMPONENT_OK = 0,
+    // Not one number: no number, more than one, or other text beside it.
+    FREQRESP_COMPONENT_NOT_A_NUMBER = 1,
+    // A number too large for a double.
+    FREQRESP_COMPONENT_OUT_OF_RANGE = 2,
+    // Zero or negative, or so small that it reads as zero.
+    FREQRESP_COMPONENT_NOT_POSITIVE = 3
+};
+
+// A buffer in the module's memory for the text of field (FREQRESP_R1 ..
+// FREQRESP_C) of size bytes, valid until the next call for that field; null
+// when the memory cannot be had or field is none of the four.
+FREQRESP_EXPORT(freqresp_component_input) char* freqresp_component_input(int field, size_t size);
+
+// Reads the four texts last written to freqresp_component_input's buffers,
+// of the given sizes (at most each buffer's). When each is a positive
+// finite number, they are the circuit of the runs started from now on and
+// the result is 0; otherwise the circuit stays as it was and the result is
+// the count of fields refused (see freqresp_component_status).
+FREQRESP_EXPORT(freqresp_set_components)
+int freqresp_set_components(size_t r1_size, size_t r2_size, size_t l_size, size_t c_size);
+
+// What the last freqresp_set_components found for field: one of the
+// FREQRESP_COMPONENT_ values.
+FREQRESP_EXPORT(freqresp_component_status) int freqresp_component_status(int field);
+
+// Back to the design's circuit for the runs started from now on.
+FREQRESP_EXPORT(freqresp_design_components) void freqresp_design_components(void);
+
+// The circuit of the next runs: its four values (R1, R2 and L as read, C in
+// farad), and its five coefficients as the evaluation uses them, in the
+// order rcl, rrc, r_sum, den_im_sq, r1; and 1 when the four values are the
+// design's, bit for bit, else 0.
+FREQRESP_EXPORT(freqresp_components) const double* freqresp_components(void);
+FREQRESP_EXPORT(freqresp_coefficients) const double* freqresp_coefficients(void);
+FREQRESP_EXPORT(freqresp_components_are_design) int freqresp_components_are_design(void);
+
+// Where the program's gain at frequency_khz, for the circuit of the next
+// runs, lies against level, exactly (the extended gain against the double
+// level): -1 below, 0 equal, 1 above. For the crossings of a level, found
+// by bisection on the exact gains rather than on their printed digits.
+FREQRESP_EXPORT(freqresp_compare_gain)
+int freqresp_compare_gain(double frequency_khz, double level);
+
 // Where each value's text stands in the run's text, and the value read:
 // for the values whose lines were made since the last
 // freqresp_take_values (or the start), in order, freqresp_value_count()

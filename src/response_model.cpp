@@ -50,20 +50,34 @@ template <>
 }  // namespace
 
 template <typename X>
-ResponseCoefficients make_coefficients_in() {
+ComponentValues design_values_in() {
     const auto wide = [](double x) { return widen<X>(x); };
-    const double C = to_double(wide(std::pow(10.0, -7.0)) * wide(2.7553));
+    return {R1, R2, L, to_double(wide(std::pow(10.0, -7.0)) * wide(2.7553))};
+}
+
+template <typename X>
+ResponseCoefficients make_coefficients_in(ComponentValues v) {
+    const auto wide = [](double x) { return widen<X>(x); };
     ResponseCoefficients c{};
-    c.rcl = to_double(wide(R1) * wide(C) * wide(L));
-    c.rrc = to_double(wide(R2) * wide(R1) * wide(C));
-    c.r_sum = to_double(wide(R2) + wide(R1));
-    const double im = to_double(wide(c.rrc) + wide(L));
-    // Squared with the double power function, in double, not in extended
-    // precision. GCC and Clang turn pow(x, 2.0) into x * x, which every IEEE
-    // platform rounds correctly, so this is the same double everywhere (the
-    // tests check that the C library's own pow agrees here).
-    c.den_im_sq = std::pow(im, 2.0);
+    c.rcl = to_double(wide(v.R1) * wide(v.C) * wide(v.L));
+    c.rrc = to_double(wide(v.R2) * wide(v.R1) * wide(v.C));
+    c.r_sum = to_double(wide(v.R2) + wide(v.R1));
+    const double im = to_double(wide(c.rrc) + wide(v.L));
+    // Squared in double, not in extended precision: the double power
+    // function's pow(x, 2.0), which optimising GCC and Clang make x * x, the
+    // correctly rounded square on every IEEE platform. Written as that
+    // product, so that a build without optimisation (which calls the C
+    // library's pow, not correctly rounded for every x) forms the same
+    // double for any component values; for the design's the C library's pow
+    // agrees (the tests check it).
+    c.den_im_sq = im * im;
+    c.r1 = v.R1;
     return c;
+}
+
+template <typename X>
+ResponseCoefficients make_coefficients_in() {
+    return make_coefficients_in<X>(design_values_in<X>());
 }
 
 // The model's steps in the type X, with X's own operations.
@@ -82,7 +96,7 @@ ResponseValuesOf<X> evaluate_steps(ResponseCoefficients coefficients, double fre
     // omega^2, and rcl omega^2, are the same value at each use: formed once.
     const X omega_sq = square(omega);
     const X rcl_omega_sq = wide(coefficients.rcl) * omega_sq;
-    const X a = wide(R1) - rcl_omega_sq;
+    const X a = wide(coefficients.r1) - rcl_omega_sq;
     const X num = square(a) + square(wide(coefficients.rrc) * omega);
     const X b = wide(coefficients.r_sum) - rcl_omega_sq;
     const X den = square(b) + wide(coefficients.den_im_sq) * omega_sq;
@@ -116,7 +130,8 @@ namespace {
     using namespace soft_extended_detail;
     if (!(normal_double(frequency_khz) && positive_normal_double(coefficients.rcl) &&
           positive_normal_double(coefficients.rrc) && positive_normal_double(coefficients.r_sum) &&
-          positive_normal_double(coefficients.den_im_sq))) [[unlikely]] {
+          positive_normal_double(coefficients.den_im_sq) &&
+          positive_normal_double(coefficients.r1))) [[unlikely]] {
         return evaluate_steps<SoftExtended>(coefficients, frequency_khz);
     }
     bool off = false;
@@ -124,7 +139,7 @@ namespace {
         multiply_positive(magnitude(frequency_khz), magnitude(pi)), magnitude(2000));
     const Unpacked omega_sq = multiply_positive(omega, omega);
     const Unpacked rcl_omega_sq = multiply_positive(magnitude(coefficients.rcl), omega_sq);
-    const Unpacked a = subtract_positive(magnitude(R1), rcl_omega_sq, off);
+    const Unpacked a = subtract_positive(magnitude(coefficients.r1), rcl_omega_sq, off);
     const Unpacked rrc_omega = multiply_positive(magnitude(coefficients.rrc), omega);
     const Unpacked num =
         add_positive(multiply_positive(a, a), multiply_positive(rrc_omega, rrc_omega));
@@ -151,12 +166,24 @@ ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, doub
     return evaluate_steps<X>(coefficients, frequency_khz);
 }
 
+template ComponentValues design_values_in<SoftExtended>();
+template ResponseCoefficients make_coefficients_in<SoftExtended>(ComponentValues);
 template ResponseCoefficients make_coefficients_in<SoftExtended>();
 #if FREQRESP_X87_LONG_DOUBLE
+template ComponentValues design_values_in<long double>();
+template ResponseCoefficients make_coefficients_in<long double>(ComponentValues);
 template ResponseCoefficients make_coefficients_in<long double>();
 template ResponseValuesOf<long double> evaluate_response_in<long double>(ResponseCoefficients,
                                                                          double);
 #endif
+
+ComponentValues design_values() {
+    return design_values_in<Extended>();
+}
+
+ResponseCoefficients make_coefficients(ComponentValues values) {
+    return make_coefficients_in<Extended>(values);
+}
 
 ResponseCoefficients make_coefficients() {
     return make_coefficients_in<Extended>();

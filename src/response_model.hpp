@@ -18,10 +18,19 @@ using Extended = SoftExtended;
 #endif
 
 // Component values, in ohm and henry; the capacitance is formed at start
-// (see make_coefficients).
+// (see design_values).
 inline constexpr double R1 = 199.12;
 inline constexpr double R2 = 306.2;
 inline constexpr double L = 0.1044;
+
+// The four component values of a circuit of this shape, in ohm, ohm, henry
+// and farad.
+struct ComponentValues {
+    double R1;
+    double R2;
+    double L;
+    double C;
+};
 
 // The coefficients of the response, derived once from the component values.
 struct ResponseCoefficients {
@@ -30,6 +39,7 @@ struct ResponseCoefficients {
     double r_sum;      // R2 + R1: the constant term of the denominator's real part
     double den_im_sq;  // ((R2 R1) C + L)^2: square of the omega term of the denominator's imaginary
                        // part
+    double r1;         // R1: the constant term of the numerator's real part
 };
 
 // The response at one frequency, in extended precision (in the type X).
@@ -42,9 +52,18 @@ struct ResponseValuesOf {
 
 using ResponseValues = ResponseValuesOf<Extended>;
 
-// Forms C = 10^-7 * 2.7553 farad and the four coefficients. Every product and
+// The circuit's own values: R1, R2 and L as above, and C = 10^-7 * 2.7553
+// farad, the double power function's 10^-7 times 2.7553 formed in extended
+// precision and rounded to double.
+ComponentValues design_values();
+
+// The coefficients of the circuit with the given values. Every product and
 // sum is formed in extended precision and rounded to double when stored;
-// den_im_sq is then squared in double, with the double power function.
+// den_im_sq's sum is then squared in double, the correctly rounded x * x that the
+// double power function's pow(x, 2.0) is in an optimising build.
+ResponseCoefficients make_coefficients(ComponentValues values);
+
+// The coefficients of the circuit itself: make_coefficients(design_values()).
 ResponseCoefficients make_coefficients();
 
 // The response at frequency_khz, any finite double (f and -f give the same
@@ -56,10 +75,16 @@ ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequ
 // that is the x87 format. The two give the same bits; the functions above
 // use Extended.
 template <typename X>
+ComponentValues design_values_in();
+template <typename X>
+ResponseCoefficients make_coefficients_in(ComponentValues values);
+template <typename X>
 ResponseCoefficients make_coefficients_in();
 template <typename X>
 ResponseValuesOf<X> evaluate_response_in(ResponseCoefficients coefficients, double frequency_khz);
 
+extern template ComponentValues design_values_in<SoftExtended>();
+extern template ResponseCoefficients make_coefficients_in<SoftExtended>(ComponentValues);
 extern template ResponseCoefficients make_coefficients_in<SoftExtended>();
 // The software type's own: a common path for normal values, the general
 // operations where it cannot vouch for its result.
@@ -67,6 +92,8 @@ template <>
 ResponseValuesOf<SoftExtended> evaluate_response_in<SoftExtended>(ResponseCoefficients coefficients,
                                                                   double frequency_khz);
 #if FREQRESP_X87_LONG_DOUBLE
+extern template ComponentValues design_values_in<long double>();
+extern template ResponseCoefficients make_coefficients_in<long double>(ComponentValues);
 extern template ResponseCoefficients make_coefficients_in<long double>();
 extern template ResponseValuesOf<long double> evaluate_response_in<long double>(
     ResponseCoefficients, double);

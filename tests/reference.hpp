@@ -264,7 +264,7 @@ inline ResponseValuesOf<long double> quad_response(ResponseCoefficients c, doubl
 #endif
     const Quad w = ((Quad{f} + Quad{f}) * Quad{3.141592653589793}) * 1000;
     const Quad w2 = w * w;
-    const Quad a = Quad{R1} - Quad{c.rcl} * w2;
+    const Quad a = Quad{c.r1} - Quad{c.rcl} * w2;
     const Quad num = a * a + (Quad{c.rrc} * w) * (Quad{c.rrc} * w);
     const Quad b = Quad{c.r_sum} - Quad{c.rcl} * w2;
     const Quad den = b * b + Quad{c.den_im_sq} * w2;

@@ -52,6 +52,60 @@ TEST(ResponseModel, Coefficients) {
     EXPECT_EQ(c.den_im_sq, im * im);
 }
 
+std::uint64_t bits_of(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// The design's values give the coefficients the circuit has always had, bit
+// for bit, through the function of any four values.
+TEST(ResponseModel, DesignValuesGiveTheCircuitsCoefficients) {
+    const ComponentValues v = design_values();
+    EXPECT_EQ(v.R1, 199.12);
+    EXPECT_EQ(v.R2, 306.2);
+    EXPECT_EQ(v.L, 0.1044);
+    // 10^-7 times 2.7553, rounded to 64 bits and then to 53: the double
+    // nearest to 2.7553e-7 (and to 275.53 nF written as 275.53e-9).
+    EXPECT_EQ(bits_of(v.C), bits_of(2.7553e-7));
+    EXPECT_EQ(bits_of(v.C), bits_of(275.53e-9));
+    const ResponseCoefficients c = make_coefficients();
+    EXPECT_EQ(bits_of(c.rcl), 0x3ed80620bb15ac8bu);
+    EXPECT_EQ(bits_of(c.rrc), 0x3f9133d02ab69ecbu);
+    EXPECT_EQ(bits_of(c.r_sum), 0x407f951eb851eb85u);
+    EXPECT_EQ(bits_of(c.den_im_sq), 0x3f8e1565b0a8bc70u);
+    EXPECT_EQ(bits_of(c.r1), bits_of(R1));
+    const ResponseCoefficients from_values = make_coefficients(v);
+    EXPECT_EQ(std::memcmp(&from_values, &c, sizeof c), 0);
+}
+
+// Other values: the coefficients by the same steps, each product and sum
+// formed in the software extended type and rounded to double, and the
+// square of den_im_sq's sum in double.
+TEST(ResponseModel, OtherValuesFormTheirCoefficients) {
+    std::mt19937_64 rng(41);
+    std::uniform_real_distribution<double> log10_value(-12.0, 12.0);
+    for (int i = 0; i < 100'000; ++i) {
+        const ComponentValues v{std::pow(10.0, log10_value(rng)), std::pow(10.0, log10_value(rng)),
+                                std::pow(10.0, log10_value(rng)), std::pow(10.0, log10_value(rng))};
+        const ResponseCoefficients c = make_coefficients(v);
+        ASSERT_EQ(bits_of(c.r1), bits_of(v.R1));
+        const auto round2 = [](SoftExtended x) { return to_double(x); };
+        const SoftExtended r1 = soft_extended(v.R1);
+        const SoftExtended r2 = soft_extended(v.R2);
+        const SoftExtended l = soft_extended(v.L);
+        const SoftExtended cap = soft_extended(v.C);
+        ASSERT_EQ(bits_of(c.rcl), bits_of(round2(r1 * cap * l)));
+        ASSERT_EQ(bits_of(c.rrc), bits_of(round2(r2 * r1 * cap)));
+        ASSERT_EQ(bits_of(c.r_sum), bits_of(round2(r2 + r1)));
+        const double im = round2(soft_extended(c.rrc) + l);
+        ASSERT_EQ(bits_of(c.den_im_sq), bits_of(im * im));
+        // The gain at 0 Hz is R1 / (R1 + R2), as the circuit's divider.
+        const ResponseValues at_zero = evaluate_response(c, 0.0);
+        EXPECT_EQ(text(at_zero.gain), text(to_double(r1 / soft_extended(c.r_sum))));
+    }
+}
+
 TEST(ResponseModel, DesignTable) {
     struct Row {
         double f;
@@ -192,6 +246,37 @@ TEST(ResponseModel, SoftwareTypeMatchesTheX87Unit) {
     }
 }
 
+// Other component values: the coefficients the same in both types, and
+// every bit of the three values, with the frequencies of every magnitude.
+TEST(ResponseModel, SoftwareTypeMatchesTheX87UnitForOtherValues) {
+    prepare_process();
+    std::mt19937_64 rng(43);
+    std::uniform_real_distribution<double> log10_value(-15.0, 15.0);
+    for (int circuit = 0; circuit < 2'000; ++circuit) {
+        // Every tenth circuit the design's with one value changed, as a person
+        // tries one part after another.
+        ComponentValues v = design_values();
+        if (circuit % 10 == 0) {
+            double* const fields[] = {&v.R1, &v.R2, &v.L, &v.C};
+            *fields[circuit / 10 % 4] *= std::pow(10.0, log10_value(rng) / 5);
+        } else {
+            v = {std::pow(10.0, log10_value(rng)), std::pow(10.0, log10_value(rng)),
+                 std::pow(10.0, log10_value(rng)), std::pow(10.0, log10_value(rng))};
+        }
+        const ResponseCoefficients soft = make_coefficients_in<SoftExtended>(v);
+        const ResponseCoefficients x87 = make_coefficients_in<long double>(v);
+        ASSERT_EQ(std::memcmp(&soft, &x87, sizeof soft), 0) << circuit;
+        for (int i = 0; i < 500; ++i) {
+            const double f = mixed_frequency(rng, i);
+            const ResponseValuesOf<SoftExtended> s = evaluate_response_in<SoftExtended>(soft, f);
+            const ResponseValuesOf<long double> x = evaluate_response_in<long double>(x87, f);
+            ASSERT_TRUE(same_bits(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq))) << f;
+            ASSERT_TRUE(same_bits(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq))) << f;
+            ASSERT_TRUE(same_bits(extended_bits(s.gain), extended_bits(x.gain))) << f;
+        }
+    }
+}
+
 // The software type's common path at its edges, against the x87 unit: the
 // smallest and largest frequencies, those that leave it (zero, subnormal,
 // infinite, NaN), coefficients at both ends of double's range (where the
@@ -228,18 +313,19 @@ TEST(ResponseModel, SoftwareTypeAtTheEdgesOfItsCommonPath) {
     };
     for (const double f : frequencies) {
         EXPECT_TRUE(check(c, f)) << f;
-        for (int which = 0; which < 4; ++which) {
+        for (int which = 0; which < 5; ++which) {
             for (const double v : coefficient_values) {
                 ResponseCoefficients k = c;
-                double* const fields[] = {&k.rcl, &k.rrc, &k.r_sum, &k.den_im_sq};
+                double* const fields[] = {&k.rcl, &k.rrc, &k.r_sum, &k.den_im_sq, &k.r1};
                 *fields[which] = v;
                 EXPECT_TRUE(check(k, f)) << f << " coefficient " << which << " = " << v;
             }
         }
     }
-    // b = r_sum - rcl w^2 exactly zero, which the common path leaves to the
-    // operators: r_sum made the double that rcl w^2 is, for frequencies
-    // where that product has no more than 53 significant bits.
+    // b = r_sum - rcl w^2, or a = r1 - rcl w^2, exactly zero, which the
+    // common path leaves to the operators: r_sum or r1 made the double that
+    // rcl w^2 is, for frequencies where that product has no more than 53
+    // significant bits.
     int zeros = 0;
     for (double f = 1.0; zeros < 20 && f < 1.1; f = std::nextafter(f, 2.0)) {
         const SoftExtended omega =
@@ -251,6 +337,9 @@ TEST(ResponseModel, SoftwareTypeAtTheEdgesOfItsCommonPath) {
         ResponseCoefficients k = c;
         k.r_sum = to_double(rcl_omega_sq);
         ++zeros;
+        ASSERT_TRUE(check(k, f)) << f;
+        k = c;
+        k.r1 = to_double(rcl_omega_sq);
         ASSERT_TRUE(check(k, f)) << f;
     }
     EXPECT_EQ(zeros, 20);
@@ -268,7 +357,7 @@ TEST(ResponseModel, StepsAsWrittenGiveTheSameBits) {
     for (int i = 0; i < 2'000'000; ++i) {
         const double f = mixed_frequency(rng, i);
         const long double omega = ((w(f) + w(f)) * w(3.141592653589793)) * w(1000);
-        const long double a = w(R1) - w(c.rcl) * std::pow(omega, 2.0L);
+        const long double a = w(c.r1) - w(c.rcl) * std::pow(omega, 2.0L);
         const long double num = std::pow(a, 2.0L) + std::pow(w(c.rrc) * omega, 2.0L);
         const long double b = w(c.r_sum) - w(c.rcl) * std::pow(omega, 2.0L);
         const long double den = std::pow(b, 2.0L) + w(c.den_im_sq) * std::pow(omega, 2.0L);
@@ -287,6 +376,9 @@ TEST(ResponseModel, SoftwareTypeMatchesTheX87Unit) {
     GTEST_SKIP() << no_x87_unit;
 }
 TEST(ResponseModel, StepsAsWrittenGiveTheSameBits) {
+    GTEST_SKIP() << no_x87_unit;
+}
+TEST(ResponseModel, SoftwareTypeMatchesTheX87UnitForOtherValues) {
     GTEST_SKIP() << no_x87_unit;
 }
 #endif

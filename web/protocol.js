@@ -14,11 +14,13 @@ export const REQUEST = Object.freeze({
     sweep: "sweep", // {from, to, points (the fields' texts), scale, shownLines, shownCharacters}
     gain: "gain", // {text}: the gain the program prints for a frequency's text
     curve: "curve", // {from, to, scale}: the curve over from..to kHz, "log" or "linear"
+    components: "components", // {texts}: R1, R2, L and C (nF) for the runs and curves after it
+    figures: "figures", // {level}: the key figures, and the crossings of level (dB, a field's text)
 });
 
 // Worker to page.
 export const REPLY = Object.freeze({
-    ready: "ready", // {lines, curve}: the module is up, with the default curve
+    ready: "ready", // {lines, curve, coefficients}: the module is up, with the default curve
     failed: "failed", // {message}: the request could not be answered
     held: "held", // {lines, bytes}: the size of a held text, before its run's result
     progress: "progress", // {values, consumed, size}
@@ -28,6 +30,8 @@ export const REPLY = Object.freeze({
     sweep: "sweep", // {text}, {text: null, lines, bytes} (held as the next run's text) or {refusal}
     gain: "gain", // {text, gain}: gain null when the text is not one number
     curve: "curve", // {from, to, scale, rows}
+    components: "components", // {refused, status, values, design, curve}: curve null when refused
+    figures: "figures", // {figures, zeroGain, minimum, level, crossings} (worker/figures.js)
 });
 
 // Replies after which more replies to the same request come.

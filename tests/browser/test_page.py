@@ -81,6 +81,20 @@ def native(text, two_digits=False):
     return r.stdout.decode("latin-1"), r.stderr.decode("latin-1")
 
 
+# The console program for other component values (tests/circuit_program),
+# beside the native program.
+CIRCUIT = os.path.join(os.path.dirname(NATIVE), "tests", "circuit_program")
+
+
+def circuit(text, r1, r2, l, c_farad):
+    """The console program's stdout for the text, built for those values."""
+    env = dict(os.environ)
+    env.pop("PRINTF_EXPONENT_DIGITS", None)
+    r = subprocess.run([CIRCUIT, r1, r2, l, c_farad], input=text.encode("utf-8"),
+                       capture_output=True, env=env, check=False)
+    return r.stdout.decode("latin-1")
+
+
 def random_text(rng, count):
     """count random numbers with the program's separators between them."""
     parts = []
@@ -231,7 +245,11 @@ class PageCases:
             "return [...document.querySelectorAll('#table-body tr')]"
             ".map(row => [...row.cells].map(cell => cell.textContent))")
         lines = out.split("\n")
-        self.assertEqual(rows, [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(sweep.split())])
+        self.assertEqual([row[:4] for row in rows],
+                         [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(sweep.split())])
+        # Then the gain in dB and the phase, in double.
+        for row in rows:
+            self.assert_db_and_phase(row[0], row[3], row[4], row[5])
 
     def test_random_values(self):
         text = self.enter(random_text(random.Random(21), 20000))
@@ -252,7 +270,8 @@ class PageCases:
             "return [...document.querySelectorAll('#table-body tr')].slice(2990)"
             ".map(row => [...row.cells].map(cell => cell.textContent))")
         lines = out.split("\n")
-        self.assertEqual(rows, [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split()) if i >= 2990][:10])
+        self.assertEqual([row[:4] for row in rows],
+                         [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split()) if i >= 2990][:10])
 
     FAILURES = [
         "1\n2\nkHz\n",
@@ -363,9 +382,39 @@ class PageCases:
         out, _ = native(text)
         self.assertEqual(self.downloaded("download-txt", "freqresp.txt"), out)
         rows = list(csv.reader(self.downloaded("download-csv", "freqresp.csv").splitlines()))
-        self.assertEqual(rows[0], ["f_kHz", "num_mag_sq", "den_mag_sq", "gain"])
+        self.assertEqual(rows[0], ["f_kHz", "num_mag_sq", "den_mag_sq", "gain", "gain_dB_in_double",
+                                   "phase_deg_in_double"])
         lines = out.split("\n")
-        self.assertEqual(rows[1:], [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split())])
+        self.assertEqual([row[:4] for row in rows[1:]],
+                         [[f] + lines[3 * i:3 * i + 3] for i, f in enumerate(text.split())])
+        for row in rows[1:]:
+            self.assert_db_and_phase(*row[:1], row[3], row[4], row[5])
+        # The table's headings name them too.
+        headings = self.driver.execute_script(
+            "return [...document.querySelectorAll('#table thead th')].map(th => th.textContent)")
+        self.assertIn("dB", headings[4])
+        self.assertIn("phase", headings[5])
+        self.assertIn("in double", headings[5])
+
+    def assert_db_and_phase(self, frequency, gain, db, phase, values=(199.12, 306.2, 0.1044, 2.7553e-7)):
+        """A row's dB, 20 log10 of its printed gain, and its phase, against
+        an independent evaluation of H(j omega) in complex double
+        arithmetic: to their six printed digits."""
+        want_db = 20 * math.log10(float(gain))
+        self.assertLessEqual(abs(float(db) - want_db), 1e-5 * max(1.0, abs(want_db)), (frequency, gain, db))
+        if frequency.endswith("..."):
+            return  # a long text cut in its cell
+        w = 2 * math.pi * float(frequency) * 1000
+        r1, r2, l, c = values
+        if abs(w) < 1e-200 or math.isinf(w * w * l * c):
+            self.assertLess(abs(float(phase)), 1e-3, (frequency, phase))
+            return
+        branch = complex(r2, w * l)
+        cap = 1 / complex(0, w * c)
+        h = r1 / (r1 + branch * cap / (branch + cap))
+        want = math.degrees(math.atan2(h.imag, h.real))
+        self.assertLessEqual(abs(float(phase) - want), 1e-5 * max(1.0, abs(want)) + 1e-9,
+                             (frequency, phase, want))
 
     def test_copy(self):
         self.driver.execute_cdp_cmd("Browser.grantPermissions",
@@ -813,7 +862,33 @@ class PageCases:
     def readout(self, before):
         self.wait_for(lambda: self.text_of("readout") != before and "kHz: gain" in self.text_of("readout"),
                       10, "no read-out")
-        return re.fullmatch(r"(\S+) kHz: gain (\S+) \((-?\d+\.\d\d) dB\)", self.text_of("readout")).groups()
+        return re.fullmatch(r"(\S+) kHz: gain (\S+) \((-?\d+\.\d\d) dB\)(?:, phase \S+° \(in double\))?",
+                            self.text_of("readout")).groups()
+
+    def test_phase_under_the_gain(self):
+        self.enter("0.1 1 10")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        # The phase drawn on the same frequency axis as the gain: a point for
+        # each of the curve's, at the same x.
+        gain_path, phase_path = self.driver.execute_script(
+            "return [document.querySelector('#curve path.response').getAttribute('d'),"
+            " document.querySelector('svg#phase path.phase').getAttribute('d')]")
+        xs = lambda d: [float(p.split()[0]) for p in re.split(r"[ML]", d) if p.strip()]
+        self.assertEqual(xs(gain_path), xs(phase_path))
+        self.assertIn("in double", self.text_of("phase"))
+        # The read-out names the phase beside the gain, as an independent
+        # evaluation in double gives it.
+        before = self.text_of("readout")
+        for fraction in (0.2, 0.47, 0.9):
+            self.point_at(fraction)
+            frequency, gain, _ = before = self.readout(before)
+            phase = float(re.search(r"phase (\S+)° \(in double\)", self.text_of("readout")).group(1))
+            w = 2 * math.pi * float(frequency) * 1000
+            branch = complex(306.2, w * 0.1044)
+            cap = 1 / complex(0, w * 2.7553e-7)
+            h = 199.12 / (199.12 + branch * cap / (branch + cap))
+            self.assertAlmostEqual(phase, math.degrees(math.atan2(h.imag, h.real)), places=3)
+            before = self.text_of("readout")
 
     def test_readout_is_the_programs_gain(self):
         self.enter("1")
@@ -950,6 +1025,250 @@ class PageCases:
             self.driver.execute_script("const s = document.getElementById('gain-scale'); s.value = 'db';"
                                        "s.dispatchEvent(new Event('change'));")
             self.wait_done()
+
+    def set_field(self, element_id, text):
+        """Types text into a field, as a person does: its old text selected
+        and typed over."""
+        field = self.driver.find_element(By.ID, element_id)
+        field.click()
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(text)
+        return field
+
+    def test_component_values(self):
+        text = self.enter("0 0.5 0.9168 1 2 10 1e3 " + random_text(random.Random(37), 300))
+        design_out, _ = native(text)
+        self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+        # A gain read out for the design's circuit, at the place read out
+        # again below.
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        before = self.text_of("readout")
+        self.point_at(0.45)
+        design_frequency, design_gain, _ = self.readout(before)
+        self.assertEqual(design_gain, native(design_frequency)[0].split("\n")[2])
+        try:
+            self.set_field("component-r1", "100")
+            self.set_field("component-c", "330")
+            want = circuit(text, "100", "306.2", "0.1044", "330e-9")
+            self.assertNotEqual(want, design_out)
+            self.wait_for(lambda: self.state() == "done" and self.text_of("output") == want, 20,
+                          "the output is not the program's for R1 = 100, C = 330 nF")
+            # The read-out names that circuit's gain, not one known before.
+            self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+            self.point_at(0.5)
+            time.sleep(0.3)
+            before = self.text_of("readout")
+            self.point_at(0.45)
+            frequency, gain, _ = self.readout(before)
+            self.assertEqual(frequency, design_frequency)
+            self.assertEqual(gain, circuit(frequency, "100", "306.2", "0.1044", "330e-9").split("\n")[2])
+            self.assertNotEqual(gain, design_gain)
+            # The table's phase is that circuit's.
+            rows = self.driver.execute_script(
+                "return [...document.querySelectorAll('#table-body tr')]"
+                ".map(row => [...row.cells].map(cell => cell.textContent))")
+            self.assertEqual(len(rows), 200)  # the first rows; more come as the box is scrolled
+            for row in rows:
+                self.assert_db_and_phase(row[0], row[3], row[4], row[5], (100, 306.2, 0.1044, 330e-9))
+            note = self.text_of("circuit-note")
+            self.assertIn("R1 = 100 Ω", note)
+            self.assertIn("C = 330 nF", note)
+            self.assertIn("not the design's circuit", note)
+            self.assertFalse(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+            self.assertEqual(self.downloaded("download-txt", "freqresp-R1_100-R2_306.2-L_0.1044-C_330nF.txt"),
+                             want)
+            # A refused value: said beside its field, the field as typed, the
+            # circuit and the output as they were.
+            field = self.set_field("component-r2", "0")
+            self.wait_for(lambda: "must be above 0" in self.text_of("component-r2-message"), 10,
+                          "R2 = 0 was not refused")
+            self.assertEqual(field.get_property("value"), "0")
+            self.assertEqual(field.get_attribute("aria-invalid"), "true")
+            self.assertEqual(self.text_of("output"), want)
+            self.set_field("component-r2", "1e400")
+            self.wait_for(lambda: "too large" in self.text_of("component-r2-message"), 10,
+                          "R2 = 1e400 was not refused")
+            self.set_field("component-r2", "306.2")
+            self.wait_for(lambda: self.text_of("component-r2-message") == "", 10, "the refusal stayed")
+            # The link keeps the values: opened again, the same circuit.
+            self.wait_for(lambda: "r1=100" in self.driver.current_url and "c=330" in self.driver.current_url,
+                          5, "the link does not keep the values")
+            self.open_page(self.driver.current_url)
+            self.wait_for(lambda: self.text_of("output") == want, 20, "the link's page is not for its values")
+            self.assertEqual(self.driver.find_element(By.ID, "component-r1").get_property("value"), "100")
+            # The design's values typed in: the design's output, no note.
+            self.set_field("component-c", "275.53")
+            self.set_field("component-r1", "199.12")
+            self.wait_for(lambda: self.state() == "done" and self.text_of("output") == design_out, 20,
+                          "275.53 nF and 199.12 ohm are not the design's output")
+            self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+        finally:
+            self.driver.find_element(By.ID, "design-values").click()
+            self.wait_for(lambda: self.state() == "done" and self.text_of("output") == design_out, 20,
+                          "Design values did not bring back the design's output")
+            self.assertEqual(self.driver.find_element(By.ID, "component-c").get_property("value"), "275.53")
+            self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
+
+    def crossings(self):
+        """The crossings the key figures list: (low, high) frequency texts."""
+        return re.findall(r"between (\S+) kHz \(gain \S+, below\) and (\S+) kHz \(gain \S+, above\)"
+                          r"|between (\S+) kHz \(gain \S+, above\) and (\S+) kHz \(gain \S+, below\)",
+                          self.text_of("figures"))
+
+    def test_key_figures(self):
+        self.wait_for(lambda: "Crossing of -3 dB" in self.text_of("figures"), 20, "no key figures")
+        figures = self.text_of("figures")
+        self.assertIn("Gain at 0 Hz0.394047", figures)
+        self.assertIn("R1/(R1+R2) = 0.394047", figures)
+        self.assertIn("→ 1", figures)
+        self.assertIn("0.126878", figures)  # the minimum, as the program prints it
+        self.assertIn("Tank's natural frequency0.938", figures)
+        self.assertIn("Tank's Q2.01", figures)
+        level = 10 ** (-3 / 20)
+        found = self.crossings()
+        self.assertEqual(len(found), 1, figures)
+        low, high = found[0][:2]
+        # Two neighbouring doubles, near 3.215 kHz, whose gains the program
+        # prints at the level's sixth digit.
+        self.assertEqual(struct.unpack("<q", struct.pack("<d", float(high)))[0] -
+                         struct.unpack("<q", struct.pack("<d", float(low)))[0], 1)
+        self.assertAlmostEqual(float(low), 3.215, places=2)
+        out, _ = native(low + " " + high)
+        gains = [float(g) for g in out.split("\n")[2:6:3]]
+        for gain in gains:
+            self.assertLess(abs(gain - level), 1e-6)
+        # A level of -10 dB is crossed on both sides of the minimum.
+        try:
+            self.set_field("crossing-level", "-10")
+            self.wait_for(lambda: len(self.crossings()) == 2, 20, "no two crossings of -10 dB")
+            down, up = self.crossings()
+            self.assertTrue(down[2] and up[0], (down, up))  # falling through it, then rising
+            self.assertLess(float(down[3]), 0.9168)
+            self.assertGreater(float(up[0]), 0.9168)
+        finally:
+            self.set_field("crossing-level", "-3")
+            self.wait_for(lambda: "Crossing of -3 dB" in self.text_of("figures"), 20, "the level not back")
+        # The figures follow the component values.
+        try:
+            self.set_field("component-r1", "100")
+            self.wait_for(lambda: "Gain at 0 Hz0.246184" in self.text_of("figures"), 20,
+                          "the figures did not follow R1")
+        finally:
+            self.driver.find_element(By.ID, "design-values").click()
+            self.wait_for(lambda: "Gain at 0 Hz0.394047" in self.text_of("figures"), 20,
+                          "the figures did not come back")
+
+    def shown_range(self):
+        caption = self.text_of("curve-caption")
+        m = re.match(r"Gain of the divider, (\S+) to (\S+) kHz", caption)
+        return float(m.group(1)), float(m.group(2))
+
+    def test_zoom_and_pan(self):
+        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
+                 "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(select, "freq-scale", "log")
+        self.driver.execute_script(select, "freq-range", "entered")
+        self.enter("0.01 100")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        whole = self.shown_range()
+        # The wheel, as a person turns it over the curve's middle: narrower,
+        # about the pointer.
+        x, y = self.point_at(0.5)
+        for _ in range(3):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": -100})
+            time.sleep(0.3)
+        self.wait_for(lambda: self.shown_range() != whole, 10, "the wheel did not zoom")
+        low, high = self.shown_range()
+        self.assertGreater(low, whole[0])
+        self.assertLess(high, whole[1])
+        self.assertAlmostEqual(math.log10(low) + math.log10(high), math.log10(whole[0]) + math.log10(whole[1]),
+                               places=1)
+        # The read-out still names the program's gain.
+        before = self.text_of("readout")
+        self.point_at(0.3)
+        frequency, gain, _ = self.readout(before)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        self.assertGreaterEqual(float(frequency), low * 0.999)
+        # Keys on the focused curve: Page Up pans towards high frequencies,
+        # - zooms out.
+        self.driver.execute_script("document.getElementById('curve').focus()")
+        zoomed = self.shown_range()
+        ActionChains(self.driver).send_keys(Keys.PAGE_UP).perform()
+        self.wait_for(lambda: self.shown_range()[0] > zoomed[0], 10, "Page Up did not pan")
+        panned = self.shown_range()
+        self.assertAlmostEqual(panned[1] / panned[0], zoomed[1] / zoomed[0], places=2)
+        ActionChains(self.driver).send_keys("-").perform()
+        self.wait_for(lambda: self.shown_range()[1] / self.shown_range()[0] > panned[1] / panned[0], 10,
+                      "- did not zoom out")
+        # The link keeps the zoom.
+        self.wait_for(lambda: "zoom=" in self.driver.current_url, 5, "the link does not keep the zoom")
+        kept = self.shown_range()
+        self.open_page(self.driver.current_url)
+        self.wait_for(lambda: self.shown_range() == kept, 10, "the link's page is not zoomed as it was")
+        # Whole range goes back.
+        self.driver.find_element(By.ID, "whole-range").click()
+        self.wait_for(lambda: self.shown_range() == whole, 10, "Whole range did not go back")
+        self.wait_for(lambda: "zoom=" not in self.driver.current_url, 5, "the link keeps a zoom")
+
+    def test_two_cursors(self):
+        self.enter("1")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        before = self.text_of("readout")
+        x, y = self.point_at(0.3)
+        b_frequency, b_gain, _ = self.readout(before)
+        # Shift+click: the second cursor there, the input unchanged.
+        for kind in ("mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1, "modifiers": 8})
+        self.wait_for(lambda: self.text_of("readout-b").startswith("Second cursor: " + b_frequency + " kHz"), 10,
+                      "Shift+click set no second cursor")
+        self.assertEqual(self.driver.find_element(By.ID, "input").get_property("value"), "1")
+        before = self.text_of("readout")
+        self.point_at(0.75)
+        a_frequency, a_gain, _ = self.readout(before)
+        self.wait_for(lambda: "From the first to it" in self.text_of("readout-b"), 10, "no difference")
+        m = re.search(r"frequency ratio (\S+), Δ gain (\S+), Δ dB (\S+), Δ phase (\S+)°",
+                      self.text_of("readout-b"))
+        ratio, d_gain, d_db, _ = (float(v) for v in m.groups())
+        self.assertAlmostEqual(ratio, float(b_frequency) / float(a_frequency), places=4)
+        ga, gb = (float(native(f)[0].split("\n")[2]) for f in (a_frequency, b_frequency))
+        self.assertAlmostEqual(d_gain, gb - ga, places=5)
+        self.assertAlmostEqual(d_db, 20 * math.log10(gb / ga), places=3)
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#curve-cursor line.cursor-b').length"), 1)
+
+    def test_open_a_file(self):
+        with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
+            sweep = f.read()
+        self.enter("1")
+        # The file chooser, given a file as a person picks one.
+        self.driver.find_element(By.ID, "open-file").send_keys(os.path.join(EXAMPLES, "sweep.txt"))
+        self.wait_for(lambda: self.driver.find_element(By.ID, "input").get_property("value") == sweep, 10,
+                      "the file was not opened")
+        self.wait_done()
+        self.assert_shows(sweep)
+        self.assertIn("Opened sweep.txt", self.text_of("open-file-note"))
+        # A long file dropped on the text area through DevTools: held, as a
+        # long paste is, and computed.
+        long_file = os.path.join(self.scratch, "long.txt")
+        text = "\n".join(random_text(random.Random(77), 3000).split()) + "\n"  # 3,000 lines
+        with open(long_file, "w", encoding="ascii", newline="") as f:
+            f.write(text)
+        self.enter("")
+        box = self.driver.find_element(By.ID, "input")
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", box)
+        r = self.driver.execute_script("const r = arguments[0].getBoundingClientRect();"
+                                       "return [r.left + r.width / 2, r.top + r.height / 2]", box)
+        data = {"items": [], "files": [long_file], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.driver.execute_cdp_cmd("Input.dispatchDragEvent",
+                                        {"type": kind, "x": r[0], "y": r[1], "data": data})
+        self.wait_for(lambda: "A long text" in self.text_of("big-input-note"), 20, "the dropped file was not held")
+        self.wait_done()
+        self.assert_downloads(text)
+        self.assertIn("Opened long.txt", self.text_of("open-file-note"))
+        self.enter("1")
 
     def saved(self, button_id, name):
         path = os.path.join(self.downloads, name)

@@ -1,7 +1,8 @@
 // Fuzz target: the frequency's eight bytes from the fuzzer, evaluated with the
 // software extended type and with the x87 unit; every bit of the three values
 // must agree (and the coefficients, formed once). Where the input is longer,
-// its next 32 bytes replace the four coefficients, any finite doubles (the
+// its next 40 bytes replace the coefficients rcl, rrc, r_sum, den_im_sq and
+// r1 (as many of them as it holds whole), any finite doubles (the
 // software type's common path takes the positive normal ones, and leaves the
 // rest). An infinite or NaN one keeps its value: beside a NaN frequency, the
 // x87 unit's answer to a signalling NaN coefficient depends on the
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResponseCoefficients coefficients = soft_coefficients;
     if (size >= 8 + 4 * sizeof(double)) {
         double* const fields[] = {&coefficients.rcl, &coefficients.rrc, &coefficients.r_sum,
-                                  &coefficients.den_im_sq};
-        for (std::size_t i = 0; i < 4; ++i) {
+                                  &coefficients.den_im_sq, &coefficients.r1};
+        const std::size_t count = size >= 8 + 5 * sizeof(double) ? 5 : 4;
+        for (std::size_t i = 0; i < count; ++i) {
             double value = 0;
             std::memcpy(&value, data + 8 + 8 * i, sizeof value);
             if (std::isfinite(value)) {

@@ -8,6 +8,9 @@
 // REFERENCE_COMMAND runs the console program (a native x87 build, or the
 // WASI build through its launcher); it reads the text from a file as its
 // standard input, so that it reads it in the same pieces as the module.
+// FREQRESP_CIRCUIT, where set, is the command (words between spaces) of
+// the console program for other component values (tests/circuit_program),
+// the reference of the module's circuits other than the design's.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -401,6 +404,259 @@ for (const [name, text] of failuresTable) {
     check(steps[0] === STEP_MORE && steps[1] === STEP_ENDED,
           'with memory, steps return FREQRESP_STEP_MORE, then FREQRESP_STEP_ENDED',
           `steps returned ${steps.join(' and ')}`);
+}
+
+// ---- Component values: the circuit of the next runs.
+
+const FIELDS = ['R1', 'R2', 'L', 'C'];
+const COMPONENT_OK = 0;
+const NOT_A_NUMBER = 1;
+const OUT_OF_RANGE = 2;
+const NOT_POSITIVE = 3;
+
+// Sets the four texts; the result and each field's status.
+function setComponents(texts) {
+    const sizes = texts.map((text, field) => {
+        const bytes = Buffer.from(text, 'latin1');
+        const pointer = m.freqresp_component_input(field, bytes.length);
+        new Uint8Array(m.memory.buffer, pointer, bytes.length).set(bytes);
+        return bytes.length;
+    });
+    const refused = m.freqresp_set_components(...sizes);
+    return { refused, status: FIELDS.map((_, field) => m.freqresp_component_status(field)) };
+}
+
+function doubles(pointer, count) {
+    return Array.from(new Float64Array(m.memory.buffer, pointer, count));
+}
+
+function hexBits(x) {
+    const view = new DataView(new ArrayBuffer(8));
+    view.setFloat64(0, x);
+    return view.getBigUint64(0).toString(16).padStart(16, '0');
+}
+
+const designCoefficientBits = ['3ed80620bb15ac8b', '3f9133d02ab69ecb', '407f951eb851eb85',
+                               '3f8e1565b0a8bc70', hexBits(199.12)];
+const componentNames = ['freqresp_component_input', 'freqresp_set_components',
+                        'freqresp_component_status', 'freqresp_design_components',
+                        'freqresp_components', 'freqresp_coefficients',
+                        'freqresp_components_are_design'];
+check(componentNames.every((name) => exported.has(name)), 'the module exports its component values',
+      componentNames.filter((name) => !exported.has(name)).join(' '));
+{
+    freshInstance();
+    const coefficientBits = () => doubles(m.freqresp_coefficients(), 5).map(hexBits);
+    const components = () => doubles(m.freqresp_components(), 4);
+    check(m.freqresp_components_are_design() === 1 &&
+              JSON.stringify(coefficientBits()) === JSON.stringify(designCoefficientBits) &&
+              JSON.stringify(components().map(hexBits)) ===
+                  JSON.stringify([199.12, 306.2, 0.1044, 2.7553e-7].map(hexBits)),
+          'at first the circuit is the design\'s: its values and the coefficients bit for bit',
+          `${components()} ${coefficientBits()}`);
+    // 275.53 nF is the design's C: the double nearest to 275.53e-9, the
+    // same as 10^-7 times 2.7553 rounded to double.
+    const typed = setComponents(['199.12', '306.2', '0.1044', '275.53']);
+    check(typed.refused === 0 && m.freqresp_components_are_design() === 1 &&
+              JSON.stringify(coefficientBits()) === JSON.stringify(designCoefficientBits),
+          'the design\'s values typed (C 275.53 nF) are the design\'s circuit, bit for bit',
+          `${JSON.stringify(typed)} ${components().map(hexBits)}`);
+    for (const [name, text] of [['the example sweep', sweep], ['20000 random values', randomText]]) {
+        const want = runConsole(text);
+        freshInstanceKeeping(() => setComponents([' 199.12', '306.20\n', '1044e-4', '0.27553e3']));
+        checkBytes(runModule(text, 3, () => 4096, () => true, true).out, want.out,
+                   `${name}: the design's values typed in other forms, the console's output`);
+    }
+}
+
+// A fresh instance with the components set by set before the run.
+function freshInstanceKeeping(set) {
+    freshInstance();
+    set();
+}
+
+// Refused texts: each field's status, and the circuit left as it was.
+{
+    const cases = [
+        // text, status for R1, R2 and L, status for C (in nF)
+        ['', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['  \n', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['abc', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['1 2', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['100k', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['1,5', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['5e', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['e5', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['inf', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['nan', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['0x10', NOT_A_NUMBER, NOT_A_NUMBER],
+        ['0', NOT_POSITIVE, NOT_POSITIVE],
+        ['-0', NOT_POSITIVE, NOT_POSITIVE],
+        ['-5', NOT_POSITIVE, NOT_POSITIVE],
+        ['1e-400', NOT_POSITIVE, NOT_POSITIVE],
+        ['1e-320', COMPONENT_OK, NOT_POSITIVE],
+        ['1e400', OUT_OF_RANGE, OUT_OF_RANGE],
+        ['1e310', OUT_OF_RANGE, COMPONENT_OK],
+        ['1.8e308', OUT_OF_RANGE, COMPONENT_OK],
+        ['1e99999999999999999999', OUT_OF_RANGE, OUT_OF_RANGE],
+        ['1e-99999999999999999999', NOT_POSITIVE, NOT_POSITIVE],
+        [' +5. ', COMPONENT_OK, COMPONENT_OK],
+    ];
+    for (const [text, want, wantC] of cases) {
+        freshInstance();
+        setComponents(['100', '200', '0.5', '330']);
+        const before = doubles(m.freqresp_coefficients(), 5).map(hexBits).join();
+        for (let field = 0; field < 4; field += 1) {
+            const texts = ['100', '200', '0.5', '330'];
+            texts[field] = text;
+            const got = setComponents(texts);
+            const expected = field === 3 ? wantC : want;
+            const wantStatus = [0, 0, 0, 0];
+            wantStatus[field] = expected;
+            const after = doubles(m.freqresp_coefficients(), 5).map(hexBits).join();
+            check(got.refused === (expected === COMPONENT_OK ? 0 : 1) &&
+                      JSON.stringify(got.status) === JSON.stringify(wantStatus) &&
+                      (expected === COMPONENT_OK || after === before),
+                  `${FIELDS[field]} ${JSON.stringify(text)}: status ${expected}` +
+                      (expected === COMPONENT_OK ? '' : ', the circuit unchanged'),
+                  `${JSON.stringify(got)}`);
+            setComponents(['100', '200', '0.5', '330']);
+        }
+    }
+    // All four refused at once: each says why.
+    freshInstance();
+    const all = setComponents(['x', '0', '1e400', '-1']);
+    check(all.refused === 4 &&
+              JSON.stringify(all.status) ===
+                  JSON.stringify([NOT_A_NUMBER, NOT_POSITIVE, OUT_OF_RANGE, NOT_POSITIVE]) &&
+              m.freqresp_components_are_design() === 1,
+          'four refused fields: each its own status, the design\'s circuit kept', JSON.stringify(all));
+    freshInstance();
+    setComponents(['100', '200', '0.5', '330']);
+    m.freqresp_design_components();
+    check(m.freqresp_components_are_design() === 1 &&
+              doubles(m.freqresp_coefficients(), 5).map(hexBits).join() ===
+                  designCoefficientBits.join(),
+          'freqresp_design_components brings back the design\'s circuit');
+}
+
+// Node's own correctly rounded reading of a text in nF, in F: the text with
+// its exponent 9 less.
+function nanofaradsRead(text) {
+    const [mantissa, exponent = '0'] = text.split(/[eE]/);
+    return Number(`${mantissa}e${Number(exponent) - 9}`);
+}
+
+// C in nF: the double nearest to the text's decimal times 10^-9, whatever
+// its form (an exponent of its own too): against Node's own correctly
+// rounded reading of the text with its exponent 9 less.
+{
+    const crng = generator(37);
+    let worst = '';
+    for (let i = 0; i < 3000; i += 1) {
+        const digits = Array.from({ length: 1 + crng.below(30) }, () => crng.below(10)).join('');
+        const point = crng.below(digits.length + 1);
+        const mantissa = `${digits.slice(0, point)}.${digits.slice(point)}`.replace(/^\.$/, '0.');
+        const exponent = crng.below(700) - 350;
+        const withExponent = crng.random() < 0.6;
+        const text = withExponent ? `${mantissa}${crng.choice(['e', 'E'])}${exponent}` : mantissa;
+        const expected = nanofaradsRead(text);
+        freshInstance();
+        const got = setComponents(['100', '200', '0.5', text]);
+        const c = doubles(m.freqresp_components(), 4)[3];
+        const wantStatus = expected === Infinity ? OUT_OF_RANGE
+                         : expected > 0 ? COMPONENT_OK : NOT_POSITIVE;
+        if (got.status[3] !== wantStatus || (wantStatus === COMPONENT_OK && hexBits(c) !== hexBits(expected))) {
+            worst = `${text}: status ${got.status[3]}, C ${c}, expected ${expected}`;
+            break;
+        }
+    }
+    check(worst === '', 'C in nF: 3000 random texts, each the double nearest to its value times 10^-9', worst);
+}
+
+// The exact gain against a level: on the right side of each printed gain
+// by its last digit's margin, for the design's circuit and another.
+{
+    const grng = generator(4242);
+    let wrong = '';
+    for (const texts of [null, ['100', '306.2', '0.1044', '330']]) {
+        freshInstance();
+        if (texts !== null) {
+            setComponents(texts);
+        }
+        const frequencies = Array.from({ length: 300 }, () => 10 ** grng.uniform(-3, 4));
+        const input = Buffer.from(frequencies.map(String).join('\n') + '\n');
+        const lines = runModule(input, 3, () => 4096, () => true, true).out.toString('latin1').split('\n');
+        frequencies.forEach((f, i) => {
+            const gain = Number(lines[3 * i + 2]);
+            const below = m.freqresp_compare_gain(f, gain * (1 + 1e-5));
+            const above = m.freqresp_compare_gain(f, gain * (1 - 1e-5));
+            if (below !== -1 || above !== 1) {
+                wrong ||= `${f} kHz, gain ${gain}: ${below} and ${above}`;
+            }
+        });
+    }
+    check(wrong === '', 'freqresp_compare_gain: the exact gain below a level above it, above one below it', wrong);
+}
+
+// Other circuits: the output of the console program built for those values
+// (R1 = 100 ohm and C = 330 nF among them), however the run is stepped.
+const circuitCommand = (process.env.FREQRESP_CIRCUIT ?? '').split(' ').filter((w) => w !== '');
+if (circuitCommand.length === 0) {
+    console.log('# skipped: other circuits against the console program for them (FREQRESP_CIRCUIT not set)');
+} else {
+    const runCircuit = (values, text) => {
+        const file = path.join(scratch, 'input');
+        fs.writeFileSync(file, text);
+        const fd = fs.openSync(file, 'r');
+        const env = { ...process.env };
+        delete env.PRINTF_EXPONENT_DIGITS;
+        const r = spawnSync(circuitCommand[0], [...circuitCommand.slice(1), ...values.map(String)],
+                            { stdio: [fd, 'pipe', 'pipe'], env, maxBuffer: 1 << 30 });
+        fs.closeSync(fd);
+        if (r.error) {
+            throw r.error;
+        }
+        return r.stdout;
+    };
+    const crng = generator(3737);
+    const circuits = [['100', '306.2', '0.1044', '275.53'], ['199.12', '306.2', '0.1044', '330'],
+                      ['100', '306.2', '0.1044', '330'], ['1', '1', '1', '1'],
+                      ['1e-6', '1e9', '1e-12', '1e12'], ['47', '10', '2.2e-3', '0.1']];
+    while (circuits.length < 30) {
+        circuits.push([0, 0, 0, 0].map(() => (10 ** crng.uniform(-8, 8)).toPrecision(1 + crng.below(8))));
+    }
+    const smallText = Buffer.from(numbers.slice(0, 3000).join('\n') + '\n', 'latin1');
+    for (const texts of circuits) {
+        const text = texts === circuits[2] ? randomText : smallText;
+        freshInstance();
+        const set = setComponents(texts);
+        const values = doubles(m.freqresp_components(), 4);
+        const want = runCircuit(values, text);
+        const got = runModule(text, 3, () => 1 + crng.below(5000), () => crng.random() < 0.5, true);
+        check(set.refused === 0 && got.status === 0, `circuit ${texts.join(' ')}: taken, run to its end`);
+        checkBytes(got.out, want, `circuit ${texts.join(' ')} (C in nF): the output of the console program for it`);
+        check(hexBits(values[0]) === hexBits(Number(texts[0])) &&
+                  hexBits(values[3]) === hexBits(nanofaradsRead(texts[3])),
+              `circuit ${texts.join(' ')}: R1 and C (in F) as typed`);
+    }
+    // Set while a run is under way: that run keeps its circuit, the next
+    // one takes the new values.
+    freshInstance();
+    const half = Buffer.from(numbers.slice(0, 2000).join('\n') + '\n', 'latin1');
+    const pointer = m.freqresp_input(half.length);
+    new Uint8Array(m.memory.buffer, pointer, half.length).set(half);
+    m.freqresp_start(half.length, 3);
+    m.freqresp_step(10);
+    setComponents(['100', '306.2', '0.1044', '330']);
+    while (m.freqresp_step(100) === STEP_MORE) {
+        // to its end
+    }
+    const whole = bytesAt(m.freqresp_output(), m.freqresp_output_size());
+    checkBytes(whole, runConsole(half).out, 'values set during a run: that run keeps the circuit it began with');
+    checkBytes(runModule(half, 3, () => 4096, () => true, true).out,
+               runCircuit(doubles(m.freqresp_components(), 4), half),
+               'values set during a run: the next run takes them');
 }
 
 // ---- Where each value's text stands, and where a failed text does: from

@@ -8,6 +8,8 @@ import {drop, request} from "./client.js";
 import {$, inSteps, plural, svg} from "./dom.js";
 import {keepInLink} from "./link.js";
 import {redrawCursor} from "./readout.js";
+import {phaseDegrees} from "./phase.js";
+import {clampRange} from "./zoom.js";
 import {state} from "./state.js";
 
 // The entered frequencies' dots are drawn DOTS_PER_STEP at a time.
@@ -25,7 +27,8 @@ const curveBox = () => $("curve");
 // On a linear axis, the default range is from 0.
 const LINEAR_DEFAULT = {from: 0, to: 100};
 
-function wantedRange() {
+// The range the curve would show unzoomed.
+function wholeWanted() {
     const extent = state.result.extent;
     const byDefault = $("freq-range").value === "default" || extent === null;
     if ($("freq-scale").value === "linear") {
@@ -36,6 +39,38 @@ function wantedRange() {
         return {from: state.defaultCurve.from, to: state.defaultCurve.to, scale: "log"};
     }
     return {from: extent.from, to: extent.to, scale: "log"};
+}
+
+// The zoomed range kept in the hidden #zoom-range field (so that the link
+// keeps it), "from,to" in kHz, or null for the whole.
+function zoomedRange() {
+    const [from, to] = $("zoom-range").value.split(",").map(Number);
+    return from < to ? {from, to} : null;
+}
+
+// The range shown: the whole, or the zoomed range kept within it.
+function wantedRange() {
+    const whole = wholeWanted();
+    const zoomed = zoomedRange();
+    if (zoomed === null) {
+        return whole;
+    }
+    const kept = clampRange({low: zoomed.from, high: zoomed.to}, {low: whole.from, high: whole.to},
+                            whole.scale === "log");
+    return {from: kept.low, to: kept.high, scale: whole.scale};
+}
+
+export function wholeRangeNow() {
+    return wholeWanted();
+}
+
+// Zooms the curve to range ({from, to}), or back to the whole (null).
+export function zoomTo(range) {
+    $("zoom-range").value = range === null ? "" : range.from + "," + range.to;
+    keepInLink();
+    if (state.shownCurve !== null) {
+        withCurve(redraw);
+    }
 }
 
 const sameRange = (a, b) => a.from === b.from && a.to === b.to && a.scale === b.scale;
@@ -146,11 +181,48 @@ function drawCurve() {
     box.appendChild(svg("g", {id: "curve-cursor"}));
     state.plot = {...frame, from, to, scale, width, x, y: (gain) => y(level(gain)),
                   f: (px) => axisFrequency(scale, from, to, (px - frame.left) / across)};
+    drawPhase(width, frame, rows, x);
     $("curve-title").textContent = "The gain over the frequency in kHz, on a " + scale + " axis";
     dotsShown = 0;
     captionCurve();
     listOff();
     redrawCursor();
+}
+
+// The phase under the gain, on the same frequency axis: computed in double
+// from the circuit's coefficients at the curve's frequencies.
+function drawPhase(width, frame, rows, x) {
+    const box = $("phase");
+    box.replaceChildren();
+    if (state.coefficients === null) {
+        return;
+    }
+    const height = 170;
+    box.setAttribute("viewBox", "0 0 " + width + " " + height);
+    box.setAttribute("width", width);
+    box.setAttribute("height", height);
+    const top = 10;
+    const bottom = height - 30;
+    const phases = rows.map(([f]) => phaseDegrees(state.coefficients, Number(f)));
+    const low = Math.min(-45, 45 * Math.floor(Math.min(...phases) / 45));
+    const high = Math.max(45, 45 * Math.ceil(Math.max(...phases) / 45));
+    const y = (p) => bottom - ((bottom - top) * (p - low)) / (high - low);
+    const grid = svg("g", {});
+    for (let p = low; p <= high; p += 45) {
+        grid.appendChild(svg("line", {class: "grid", x1: frame.left, x2: frame.right, y1: y(p), y2: y(p)}));
+        grid.appendChild(svg("text", {class: "y-label", x: frame.left - 8, y: y(p) + 5, "text-anchor": "end"},
+                             String(p)));
+    }
+    grid.appendChild(svg("rect", {class: "axis", x: frame.left, y: top, width: frame.right - frame.left,
+                                  height: bottom - top, fill: "none"}));
+    grid.appendChild(svg("text", {x: (frame.left + frame.right) / 2, y: height - 8, "text-anchor": "middle"},
+                         "phase (°, in double) over the same frequency axis"));
+    box.appendChild(grid);
+    const path = rows.map(([f], i) => (i === 0 ? "M" : "L") + x(Number(f)).toFixed(2) + " " +
+                          y(phases[i]).toFixed(2)).join(" ");
+    const line = svg("g", {});
+    line.appendChild(svg("path", {class: "phase", d: path}));
+    box.appendChild(line);
 }
 
 function drawMinimum(box, frame, mx, my, lowF, lowGain) {

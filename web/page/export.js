@@ -2,6 +2,7 @@
 // whole result, from the worker), and the curve as SVG or PNG.
 import {REQUEST} from "../protocol.js";
 import {request} from "./client.js";
+import {downloadName} from "./components.js";
 import {$, plural, save, say, svg} from "./dom.js";
 import {state} from "./state.js";
 
@@ -169,8 +170,8 @@ function savePng() {
 
 export function initExport() {
     $("copy").addEventListener("click", copy);
-    $("download-txt").addEventListener("click", () => download("freqresp.txt", "txt"));
-    $("download-csv").addEventListener("click", () => download("freqresp.csv", "csv"));
+    $("download-txt").addEventListener("click", () => download(downloadName("freqresp", "txt"), "txt"));
+    $("download-csv").addEventListener("click", () => download(downloadName("freqresp", "csv"), "csv"));
     for (const id of ["copy", "download-txt", "download-csv"]) {
         $(id).disabled = true;
     }

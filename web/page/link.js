@@ -7,7 +7,9 @@ import {compute, release} from "./run.js";
 import {state} from "./state.js";
 
 const CHOICES = {range: "freq-range", axis: "freq-scale", gain: "gain-scale", spacing: "sweep-scale"};
-const FIELDS = {from: "sweep-from", to: "sweep-to", points: "sweep-points"};
+const FIELDS = {from: "sweep-from", to: "sweep-to", points: "sweep-points",
+                r1: "component-r1", r2: "component-r2", l: "component-l", c: "component-c",
+                zoom: "zoom-range"};
 let linkTimer = 0;
 
 export function keepInLink() {

@@ -6,13 +6,17 @@
 // take it from there. This module wires the others together.
 import {REPLY, REQUEST} from "../protocol.js";
 import {connect, request} from "./client.js";
+import {initComponents} from "./components.js";
 import {initCurve} from "./curve.js";
+import {initFigures, refreshFigures} from "./figures.js";
 import {$} from "./dom.js";
 import {initExport} from "./export.js";
 import {initFailure} from "./failure.js";
 import {initHeldView} from "./held_view.js";
 import {initInput} from "./input.js";
 import {initLink} from "./link.js";
+import {initOpenFile} from "./open_file.js";
+import {initZoom} from "./zoom_view.js";
 import {initReadout} from "./readout.js";
 import {compute} from "./run.js";
 import {setPhase, state} from "./state.js";
@@ -68,7 +72,9 @@ function ready(message) {
     state.linesPerValue = message.lines;
     state.defaultCurve = message.curve;
     state.shownCurve = message.curve;
+    state.coefficients = message.coefficients;
     compute();
+    refreshFigures();
 }
 
 let worker = null;
@@ -80,13 +86,17 @@ try {
     fail(error.message);
 }
 initTable();
+initComponents();
+initFigures();
 initHeldView();
 initFailure();
 initCurve();
 initReadout();
+initZoom();
 initSweep();
 initExport();
 initInput();
+initOpenFile();
 initLink();
 // The served form keeps working offline once opened from a server, and asks
 // at every opening whether the server has a newer build (offline the

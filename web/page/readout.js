@@ -6,11 +6,14 @@ import {REQUEST} from "../protocol.js";
 import {request} from "./client.js";
 import {curveWidth, decibels} from "./curve.js";
 import {$, say, svg} from "./dom.js";
+import {cursorDifference} from "./cursors.js";
+import {phaseDegrees} from "./phase.js";
 import {compute} from "./run.js";
 import {state} from "./state.js";
 
 const CURSOR_KEY_STEP = 0.01;
 let cursor = null; // {text, gain}, the frequency named and its gain
+let second = null; // the second cursor, {text, gain}, set by Shift+click or B
 let cursorAt = 0.5; // where along the axis, from 0 to 1
 let wanted = null; // the frequency's text named last
 let addWhenKnown = false;
@@ -65,8 +68,39 @@ function showCursor(tell = true) {
         svg("line", {class: "cursor", x1: cx, x2: cx, y1: plot.top, y2: plot.bottom}),
         svg("line", {class: "cursor", x1: plot.left, x2: plot.right, y1: cy, y2: cy}),
         svg("circle", {class: "cursor-point", cx, cy, r: 5}));
+    if (second !== null) {
+        const bx = plot.x(Number(second.text));
+        marks.appendChild(svg("line", {class: "cursor cursor-b", x1: bx, x2: bx, y1: plot.top, y2: plot.bottom}));
+    }
     if (tell) {
         say($("readout"), readoutText());
+        showSecond();
+    }
+}
+
+const phaseAt = (text) => (state.coefficients === null ? NaN : phaseDegrees(state.coefficients, Number(text)));
+
+// The second cursor and the difference from the first to it.
+function showSecond() {
+    const out = $("readout-b");
+    if (second === null || cursor === null || cursor.gain === null) {
+        out.textContent = second === null ? "" : "Second cursor: " + second.text + " kHz, gain " + second.gain + ".";
+        return;
+    }
+    const a = {frequency: Number(cursor.text), gain: Number(cursor.gain), phase: phaseAt(cursor.text)};
+    const b = {frequency: Number(second.text), gain: Number(second.gain), phase: phaseAt(second.text)};
+    const d = cursorDifference(a, b);
+    say(out, "Second cursor: " + second.text + " kHz, gain " + second.gain + ", phase " + b.phase.toFixed(3) +
+        "°. From the first to it: frequency ratio " + (d.ratio === null ? "none" : d.ratio.toPrecision(6)) +
+        ", Δ gain " + d.deltaGain.toPrecision(6) + ", Δ dB " + d.deltaDecibels.toFixed(3) + ", Δ phase " +
+        d.deltaPhase.toFixed(3) + "° (in double, from the printed gains).");
+}
+
+// The second cursor at the frequency the first names.
+function setSecond() {
+    if (cursor !== null && cursor.gain !== null) {
+        second = {...cursor};
+        showCursor(true);
     }
 }
 
@@ -77,9 +111,20 @@ export function redrawCursor() {
     }
 }
 
-// "f kHz: gain g (d dB)" for the frequency named.
+// "f kHz: gain g (d dB), phase p° (in double)" for the frequency named.
 function readoutText() {
-    return cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) + " dB)";
+    const phase = state.coefficients === null ? ""
+        : ", phase " + phaseDegrees(state.coefficients, Number(cursor.text)).toFixed(3) + "° (in double)";
+    return cursor.text + " kHz: gain " + cursor.gain + " (" + decibels(cursor.gain).toFixed(2) + " dB)" + phase;
+}
+
+// The gains known are another circuit's once the component values change.
+export function forgetGains() {
+    known.clear();
+    cursor = null;
+    second = null;
+    $("readout-b").textContent = "";
+    hideCursor();
 }
 
 function hideCursor() {
@@ -137,7 +182,11 @@ export function initReadout() {
         if (state.plot !== null) {
             const fraction = fractionAt(event);
             if (fraction >= 0 && fraction <= 1) {
-                addNamed();
+                if (event.shiftKey) {
+                    setSecond();
+                } else {
+                    addNamed();
+                }
             }
         }
     });
@@ -150,6 +199,9 @@ export function initReadout() {
         if (event.key in moves) {
             event.preventDefault();
             pointTo(moves[event.key], true);
+        } else if (event.key === "b" || event.key === "B") {
+            event.preventDefault();
+            setSecond();
         } else if (event.key === "Enter" && !event.ctrlKey && !event.metaKey) {
             event.preventDefault();
             $("readout").setAttribute("aria-live", "polite");

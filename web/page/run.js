@@ -5,6 +5,7 @@
 import {REPLY, REQUEST} from "../protocol.js";
 import {tooLongToShow} from "../worker/text_window.js";
 import {drop, request} from "./client.js";
+import {syncComponents} from "./components.js";
 import {drawResultCurve, stopCurveSteps} from "./curve.js";
 import {$, inSteps, plural, say} from "./dom.js";
 import {holdMessage, showMessage} from "./failure.js";
@@ -42,6 +43,8 @@ export function compute(select = false) {
     if (!state.ready) {
         return; // the run starts once the module is ready
     }
+    // The fields' circuit first: the worker takes requests in order.
+    syncComponents();
     let text = input.value;
     if (state.held !== null) {
         text = state.held.waiting; // null once the worker has it

@@ -37,6 +37,11 @@ export const state = {
     // its text, or the held one, came from a paste.
     typedAt: -Infinity,
     pasted: false,
+    // The circuit the worker computes for: {texts, design, values}; null
+    // until it has answered (the design's).
+    components: null,
+    // The coefficients of that circuit, for the phase (phase.js).
+    coefficients: null,
 };
 
 // What the page is doing, for the style sheet and for tests: loading, busy,

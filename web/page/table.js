@@ -29,7 +29,10 @@ function moreRows() {
     const made = document.createDocumentFragment();
     for (const fields of rows.slice(rowsMade, rowsMade + ROWS_PER_STEP)) {
         const row = document.createElement("tr");
-        for (let k = 0; k <= state.linesPerValue; k++) {
+        // The frequency, the program's lines, then dB and the phase (after
+        // the frequency as read, which is not shown).
+        const lines = state.linesPerValue;
+        for (const k of [...Array(lines + 1).keys(), lines + 2, lines + 3]) {
             const cell = document.createElement("td");
             cell.textContent = fields[k];
             row.appendChild(cell);

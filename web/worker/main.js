@@ -4,7 +4,8 @@
 // ../protocol.js) is answered with its own id.
 import {REPLY, REQUEST} from "../protocol.js";
 import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows} from "./curve.js";
-import {gainOf, load, program} from "./program.js";
+import {figuresOf} from "./figures.js";
+import {coefficientsOf, gainOf, load, program, setComponents} from "./program.js";
 import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, sweepOf} from "./runs.js";
 
 function post(id, kind, fields) {
@@ -15,7 +16,8 @@ setPoster(post);
 const answers = {
     async [REQUEST.module](message) {
         await load(message.bytes);
-        return [REPLY.ready, {lines: program.lines, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS)}];
+        return [REPLY.ready, {lines: program.lines, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS),
+                              coefficients: coefficientsOf(program.runner)}];
     },
     [REQUEST.run](message) {
         startRun(message.id, message);
@@ -36,6 +38,14 @@ const answers = {
     },
     [REQUEST.gain](message) {
         return [REPLY.gain, {text: message.text, gain: gainOf(message.text)}];
+    },
+    [REQUEST.components](message) {
+        const answer = setComponents(message.texts);
+        return [REPLY.components,
+                {...answer, curve: answer.refused === 0 ? curve(CURVE_FROM, CURVE_TO, CURVE_POINTS) : null}];
+    },
+    async [REQUEST.figures](message) {
+        return [REPLY.figures, await figuresOf(message.level)];
     },
     [REQUEST.curve](message) {
         return [REPLY.curve, {from: message.from, to: message.to, scale: message.scale,

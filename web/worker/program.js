@@ -2,6 +2,7 @@
 // memory. The runner runs the texts in slices (runs.js); the probe answers
 // the curve's and the read-out's short questions at any time, also between
 // two slices of a run.
+import {coefficientsFromList} from "../page/phase.js";
 import {instantiate} from "./wasi.js";
 
 // freqresp_step's answers: more of the text may hold values, or the run is
@@ -150,4 +151,46 @@ export function gainOf(frequency) {
     const {output, error} = runWhole(frequency, 3);
     const lines = output.split("\n");
     return error === "" && lines.length === program.lines + 1 ? lines[program.lines - 1] : null;
+}
+
+// The circuit's four values from the fields' texts (R1 and R2 in ohm, L in
+// henry, C in nF), read by the program's reader, set in both instances for
+// the runs after it, or refused: each field's status (COMPONENT_*), the
+// values in use (C in farad) and whether they are the design's.
+export const COMPONENT_OK = 0;
+
+function setIn(instance, texts) {
+    const e = instance.exports;
+    const sizes = texts.map((text, field) => {
+        const bytes = encoder.encode(text);
+        const at = e.freqresp_component_input(field, bytes.length);
+        if (at === 0) {
+            throw new Error("the module has no memory for a component's text");
+        }
+        new Uint8Array(instance.memory.buffer, at, bytes.length).set(bytes);
+        return bytes.length;
+    });
+    return e.freqresp_set_components(...sizes);
+}
+
+export function setComponents(texts) {
+    const refused = setIn(program.runner, texts);
+    if (refused === 0) {
+        setIn(program.probe, texts);
+    }
+    const e = program.runner.exports;
+    return {
+        refused,
+        status: texts.map((_, field) => e.freqresp_component_status(field)),
+        values: [...new Float64Array(program.runner.memory.buffer, e.freqresp_components(), 4)],
+        design: e.freqresp_components_are_design() === 1,
+        coefficients: coefficientsOf(program.runner),
+    };
+}
+
+// The coefficients of the instance's circuit for the next run, as the phase
+// takes them.
+export function coefficientsOf(instance) {
+    const e = instance.exports;
+    return coefficientsFromList([...new Float64Array(instance.memory.buffer, e.freqresp_coefficients(), 5)]);
 }

@@ -2,9 +2,11 @@
 // through the page's thread), the run in progress, in slices, and the last
 // run that ended, whose whole output Copy and Download take.
 import {REPLY} from "../protocol.js";
+import {decibelText} from "../page/decibels.js";
+import {coefficientsFromList, phaseDegrees, phaseText} from "../page/phase.js";
 import {csvParts} from "./csv.js";
-import {errorText, failurePlace, gains, inputText, program, readOne, start, step, takeOutput, takeValues}
-    from "./program.js";
+import {coefficientsOf, errorText, failurePlace, gains, inputText, program, readOne, start, step, takeOutput,
+    takeValues} from "./program.js";
 import {sweepRefusal, sweepText} from "./sweep_points.js";
 import {lineIndex, linesWindow} from "./text_window.js";
 import {addValues, allTexts, cut, extentOf, valueRecord} from "./values.js";
@@ -57,7 +59,8 @@ export function startRun(id, message) {
     if (message.held) {
         post(id, REPLY.held, {lines: textIndex().total, bytes: size});
     }
-    current = {id, text, size, at, values: 0, chunks: [], head: "", record: valueRecord(TABLE_ROWS)};
+    current = {id, text, size, at, values: 0, chunks: [], head: "", record: valueRecord(TABLE_ROWS),
+               coefficients: coefficientsOf(program.runner)};
     slice();
 }
 
@@ -109,7 +112,8 @@ function runSlice(run) {
         return;
     }
     current = null;
-    finished = {id: run.id, text: run.text, chunks: run.chunks, values: run.values, record: run.record};
+    finished = {id: run.id, text: run.text, chunks: run.chunks, values: run.values, record: run.record,
+                coefficients: run.coefficients};
     const tableRows = Math.min(run.values, TABLE_ROWS);
     const head = headOf(run.head, tableRows);
     const shownValues = Math.min(run.values, SHOWN_VALUES);
@@ -117,7 +121,7 @@ function runSlice(run) {
         values: run.values,
         error: errorText(runner),
         status: runner.exports.freqresp_status(),
-        rows: rowsOf(run.record, head),
+        rows: rowsOf(run.record, head, run.coefficients),
         shown: shownValues === run.values ? run.chunks.join("") : headOf(head, shownValues),
         shownValues,
         extent: extentOf(run.record, gains),
@@ -144,12 +148,24 @@ function headOf(output, values) {
 }
 
 // The rows the page shows for a run's first values: [frequency as shown,
-// |N|², |D|², gain, frequency as read].
-function rowsOf(record, head) {
+// |N|², |D|², gain, frequency as read, the gain in dB, the phase], the
+// last two computed in double.
+function rowsOf(record, head, coefficients) {
     const lines = program.lines;
     const fields = head.split("\n");
-    return record.texts.map((token, i) => [cut(token), ...fields.slice(lines * i, lines * (i + 1)),
-                                           record.numbers[i]]);
+    return record.texts.map((token, i) => {
+        const own = fields.slice(lines * i, lines * (i + 1));
+        return [cut(token), ...own, record.numbers[i], decibelText(Number(own[lines - 1])),
+                phaseText(phaseDegrees(coefficients, record.numbers[i]))];
+    });
+}
+
+// A CSV row's dB and phase columns: the frequency's text read as the
+// program reads it (for a text the program took, JavaScript's reading is
+// the same correctly rounded double).
+function dbAndPhase(coefficients) {
+    return (frequency, lines) => "," + decibelText(Number(lines[lines.length - 1])) + "," +
+        phaseText(phaseDegrees(coefficients, Number(frequency)));
 }
 
 // Where the failed text of a run stands, from the module: start and end
@@ -177,7 +193,8 @@ export function exportOf(of, format) {
         return null;
     }
     if (format === "csv") {
-        return new Blob(csvParts(allTexts(finished.record, finished.text), finished.chunks, program.lines),
+        return new Blob(csvParts(allTexts(finished.record, finished.text), finished.chunks, program.lines,
+                                 dbAndPhase(finished.coefficients)),
                         {type: "text/csv"});
     }
     return new Blob(finished.chunks, {type: "text/plain"});
