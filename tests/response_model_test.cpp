@@ -31,6 +31,14 @@ bool same_bits(ExtendedBits a, ExtendedBits b) {
            a.negative == b.negative;
 }
 
+// The three values of two evaluations, in either type, bit for bit.
+template <class A, class B>
+bool same_values(const A& a, const B& b) {
+    return same_bits(extended_bits(a.num_mag_sq), extended_bits(b.num_mag_sq)) &&
+           same_bits(extended_bits(a.den_mag_sq), extended_bits(b.den_mag_sq)) &&
+           same_bits(extended_bits(a.gain), extended_bits(b.gain));
+}
+
 // Positive, finite and nonzero, from the fields.
 bool positive_finite(ExtendedBits x) {
     return !x.negative && x.biased_exponent != 0x7FFF && x.significand != 0;
@@ -159,9 +167,7 @@ TEST(ResponseModel, EvenInFrequencyPositiveAndFinite) {
         const double f = random_frequency(rng);
         const ResponseValues v = evaluate_response(c, f);
         const ResponseValues w = evaluate_response(c, -f);
-        ASSERT_TRUE(same_bits(extended_bits(v.num_mag_sq), extended_bits(w.num_mag_sq))) << f;
-        ASSERT_TRUE(same_bits(extended_bits(v.den_mag_sq), extended_bits(w.den_mag_sq))) << f;
-        ASSERT_TRUE(same_bits(extended_bits(v.gain), extended_bits(w.gain))) << f;
+        ASSERT_TRUE(same_values(v, w)) << f;
         for (const ExtendedBits x :
              {extended_bits(v.num_mag_sq), extended_bits(v.den_mag_sq), extended_bits(v.gain)}) {
             ASSERT_TRUE(positive_finite(x)) << f;
@@ -240,9 +246,7 @@ TEST(ResponseModel, SoftwareTypeMatchesTheX87Unit) {
         const double f = mixed_frequency(rng, i);
         const ResponseValuesOf<SoftExtended> s = evaluate_response_in<SoftExtended>(soft, f);
         const ResponseValuesOf<long double> x = evaluate_response_in<long double>(x87, f);
-        ASSERT_TRUE(same_bits(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq))) << f;
-        ASSERT_TRUE(same_bits(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq))) << f;
-        ASSERT_TRUE(same_bits(extended_bits(s.gain), extended_bits(x.gain))) << f;
+        ASSERT_TRUE(same_values(s, x)) << f;
     }
 }
 
@@ -270,9 +274,7 @@ TEST(ResponseModel, SoftwareTypeMatchesTheX87UnitForOtherValues) {
             const double f = mixed_frequency(rng, i);
             const ResponseValuesOf<SoftExtended> s = evaluate_response_in<SoftExtended>(soft, f);
             const ResponseValuesOf<long double> x = evaluate_response_in<long double>(x87, f);
-            ASSERT_TRUE(same_bits(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq))) << f;
-            ASSERT_TRUE(same_bits(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq))) << f;
-            ASSERT_TRUE(same_bits(extended_bits(s.gain), extended_bits(x.gain))) << f;
+            ASSERT_TRUE(same_values(s, x)) << f;
         }
     }
 }
@@ -307,9 +309,7 @@ TEST(ResponseModel, SoftwareTypeAtTheEdgesOfItsCommonPath) {
     const auto check = [](ResponseCoefficients k, double f) {
         const ResponseValuesOf<SoftExtended> s = evaluate_response_in<SoftExtended>(k, f);
         const ResponseValuesOf<long double> x = evaluate_response_in<long double>(k, f);
-        return same_bits(extended_bits(s.num_mag_sq), extended_bits(x.num_mag_sq)) &&
-               same_bits(extended_bits(s.den_mag_sq), extended_bits(x.den_mag_sq)) &&
-               same_bits(extended_bits(s.gain), extended_bits(x.gain));
+        return same_values(s, x);
     };
     for (const double f : frequencies) {
         EXPECT_TRUE(check(c, f)) << f;
