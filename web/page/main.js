@@ -20,9 +20,10 @@ import {initOpenFile} from "./open_file.js";
 import {initZoom} from "./zoom_view.js";
 import {initReadout} from "./readout.js";
 import {compute} from "./run.js";
-import {setPhase, state} from "./state.js";
+import {state} from "./state.js";
 import {initSweep} from "./sweep.js";
 import {initTable} from "./table.js";
+import {render} from "./view.js";
 
 // The worker: from its file in the served form, from the embedded source in
 // the single file (where nothing can be fetched from file://).
@@ -54,14 +55,10 @@ async function moduleBytes() {
 
 // The served form needs a server: from file:// it may fetch nothing.
 function fail(message) {
-    $("status").textContent =
-        "The program could not be started: " + String(message).replace(/\.$/, "") +
-        ($("module-base64") === null && location.protocol === "file:"
-            ? ". Opened from disk, this page needs its single-file form, freqresp.html;" +
-              " this folder's form needs a web server (python3 -m http.server)."
-            : "");
-    $("progress-box").hidden = true;
-    setPhase("failed");
+    state.status = {kind: "not-started", message,
+                    servedFromDisk: $("module-base64") === null && location.protocol === "file:"};
+    state.phase = "failed";
+    render();
 }
 
 function ready(message) {
@@ -100,6 +97,7 @@ initExport();
 initInput();
 initOpenFile();
 initLink();
+render();
 // The served form keeps working offline once opened from a server, and asks
 // at every opening whether the server has a newer build (offline the
 // question fails, and the kept build serves).
