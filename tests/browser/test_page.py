@@ -1314,6 +1314,8 @@ class PageCases:
                 "return Number(document.getElementById('curve').getAttribute('width')) - 86")
             self.assertAlmostEqual(band[1], (self.plot_fraction(x1) - self.plot_fraction(x0)) * across, delta=1.5)
             self.assertIsNotNone(self.driver.execute_script("return document.querySelector('#phase rect.zoom-band')"))
+            # Dragging selects none of the curve's lettering.
+            self.assertEqual(self.driver.execute_script("return String(getSelection())"), "")
 
         self.drag(x1, x0, y, check_band=band_spans)  # right to left: the same stretch
         self.wait_for(lambda: self.shown_range() != whole, 10, "the drag did not zoom")
@@ -1321,6 +1323,9 @@ class PageCases:
         self.assert_range(zoomed, self.log_between(whole, self.plot_fraction(x0)),
                           self.log_between(whole, self.plot_fraction(x1)), decades)
         self.assertEqual(self.driver.execute_script("return document.querySelectorAll('rect.zoom-band').length"), 0)
+        # The zoom's field for the link stays out of sight with its label.
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelector('label[for=zoom-range]').getClientRects().length"), 0)
         # The release added nothing to the input, and the read-out names the
         # program's gain within the new range.
         time.sleep(0.5)

@@ -58,9 +58,11 @@ function drawBand(a, b) {
             band = svg("rect", {class: "zoom-band"});
             box.appendChild(band);
         }
+        // Over the plot of each: the phase's is drawn from 10 px below its
+        // top to 30 px above its bottom, over its axis's lettering.
         const height = box.viewBox.baseVal.height;
-        const top = box.id === "curve" ? plot.top : 0;
-        const bottom = box.id === "curve" ? plot.bottom : height;
+        const top = box.id === "curve" ? plot.top : 10;
+        const bottom = box.id === "curve" ? plot.bottom : height - 30;
         band.setAttribute("x", left.toFixed(2));
         band.setAttribute("width", width.toFixed(2));
         band.setAttribute("y", top);
