@@ -1430,8 +1430,18 @@ class PageCases:
         kept = self.shown_range()
         self.open_page(self.driver.current_url)
         self.wait_for(lambda: self.shown_range() == kept, 10, "the link's page is not zoomed as it was")
-        self.driver.find_element(By.ID, "whole-range").click()
+        # A double tap, as a double-click, goes back to the whole range and
+        # adds nothing.
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        xm, y = self.plot_x(0.5)
+        for _ in range(2):
+            self.touch("touchStart", [(xm, y)])
+            self.touch("touchEnd", [])
+            time.sleep(0.05)
+        self.wait_for(lambda: self.shown_range() == whole, 10, "the double tap did not go back")
         self.wait_for(lambda: "zoom=" not in self.driver.current_url, 5, "the link keeps a zoom")
+        time.sleep(0.5)
+        self.assertEqual(self.input_value(), "0.01 100")
 
     def test_open_a_file(self):
         with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
