@@ -1238,6 +1238,211 @@ class PageCases:
         self.assertEqual(self.driver.execute_script(
             "return document.querySelectorAll('#curve-cursor line.cursor-b').length"), 1)
 
+    def plot_x(self, fraction):
+        """The page's x, in whole CSS pixels, of a fraction across the curve's
+        plot, and its y in the plot's middle."""
+        return self.driver.execute_script(
+            "const curve = document.getElementById('curve'); const r = curve.getBoundingClientRect();"
+            "const width = Number(curve.getAttribute('width')); const scale = r.width / width;"
+            "return [Math.round(r.left + (58 + arguments[0] * (width - 28 - 58)) * scale),"
+            " Math.round((r.top + r.bottom) / 2)]", fraction)
+
+    def plot_fraction(self, x):
+        """Where a page's x lies across the plot (the inverse of plot_x)."""
+        return self.driver.execute_script(
+            "const curve = document.getElementById('curve'); const r = curve.getBoundingClientRect();"
+            "const width = Number(curve.getAttribute('width'));"
+            "return ((arguments[0] - r.left) * width / r.width - 58) / (width - 28 - 58)", x)
+
+    def mouse(self, kind, x, y, modifiers=0, clicks=1):
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": kind, "x": x, "y": y, "button": "left", "buttons": 1 if kind == "mouseMoved" else 0,
+            "clickCount": clicks, "modifiers": modifiers})
+
+    def drag(self, x0, x1, y, modifiers=0, check_band=None):
+        """A mouse pressed at x0, moved in steps to x1 and released there."""
+        self.mouse("mousePressed", x0, y, modifiers)
+        for k in range(1, 9):
+            self.mouse("mouseMoved", x0 + (x1 - x0) * k // 8, y, modifiers)
+            time.sleep(0.03)
+        if check_band is not None:
+            check_band()
+        self.mouse("mouseReleased", x1, y, modifiers)
+
+    def assert_range(self, got, low, high, decades):
+        """The range shown within a pixel's worth of the one expected (on a
+        log axis of so many decades over the plot's width)."""
+        across = self.driver.execute_script(
+            "return Number(document.getElementById('curve').getAttribute('width')) - 86")
+        for g, e in zip(got, (low, high)):
+            self.assertLess(abs(math.log10(g) - math.log10(e)), 1.5 * decades / across, (got, low, high))
+
+    def log_between(self, range_, fraction):
+        low, high = (math.log10(v) for v in range_)
+        return 10 ** (low + fraction * (high - low))
+
+    def assert_readout_is_the_programs(self, fraction):
+        before = self.text_of("readout")
+        self.point_at(fraction)
+        frequency, gain, _ = self.readout(before)
+        self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+        return float(frequency)
+
+    def input_value(self):
+        return self.driver.find_element(By.ID, "input").get_property("value")
+
+    def test_drag_shift_drag_and_double_click(self):
+        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
+                 "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(select, "freq-scale", "log")
+        self.driver.execute_script(select, "freq-range", "entered")
+        self.enter("0.01 100")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        whole = self.shown_range()
+        decades = math.log10(whole[1] / whole[0])
+        # A drag across the curve, the band shown on both boxes while it
+        # lasts: the curve zooms to the stretch between press and release.
+        x0, y = self.plot_x(0.25)
+        x1, _ = self.plot_x(0.6)
+
+        def band_spans():
+            band = self.driver.execute_script(
+                "const b = document.querySelector('#curve rect.zoom-band');"
+                "return b && [Number(b.getAttribute('x')), Number(b.getAttribute('width'))]")
+            self.assertIsNotNone(band, "no band while dragging")
+            across = self.driver.execute_script(
+                "return Number(document.getElementById('curve').getAttribute('width')) - 86")
+            self.assertAlmostEqual(band[1], (self.plot_fraction(x1) - self.plot_fraction(x0)) * across, delta=1.5)
+            self.assertIsNotNone(self.driver.execute_script("return document.querySelector('#phase rect.zoom-band')"))
+            # Dragging selects none of the curve's lettering.
+            self.assertEqual(self.driver.execute_script("return String(getSelection())"), "")
+
+        self.drag(x1, x0, y, check_band=band_spans)  # right to left: the same stretch
+        self.wait_for(lambda: self.shown_range() != whole, 10, "the drag did not zoom")
+        zoomed = self.shown_range()
+        self.assert_range(zoomed, self.log_between(whole, self.plot_fraction(x0)),
+                          self.log_between(whole, self.plot_fraction(x1)), decades)
+        self.assertEqual(self.driver.execute_script("return document.querySelectorAll('rect.zoom-band').length"), 0)
+        # The zoom's field for the link stays out of sight with its label.
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelector('label[for=zoom-range]').getClientRects().length"), 0)
+        # The release added nothing to the input, and the read-out names the
+        # program's gain within the new range.
+        time.sleep(0.5)
+        self.assertEqual(self.input_value(), "0.01 100")
+        frequency = self.assert_readout_is_the_programs(0.5)
+        self.assertTrue(zoomed[0] <= frequency <= zoomed[1])
+        # The link keeps the drag's zoom.
+        self.wait_for(lambda: "zoom=" in self.driver.current_url, 5, "the link does not keep the zoom")
+        self.open_page(self.driver.current_url)
+        self.wait_for(lambda: self.shown_range() == zoomed, 10, "the link's page is not zoomed as it was")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        # Shift and a drag to the right by a fifth of the plot: lower
+        # frequencies by a fifth of the range, its width kept.
+        x0, y = self.plot_x(0.4)
+        x1, _ = self.plot_x(0.6)
+        moved = self.plot_fraction(x1) - self.plot_fraction(x0)
+        self.drag(x0, x1, y, modifiers=8)
+        self.wait_for(lambda: self.shown_range()[0] < zoomed[0], 10, "Shift and a drag did not pan")
+        time.sleep(0.3)
+        panned = self.shown_range()
+        self.assert_range(panned, self.log_between(zoomed, -moved), self.log_between(zoomed, 1 - moved), decades)
+        self.assertEqual(self.input_value(), "0.01 100")
+        self.assertEqual(self.text_of("readout-b"), "")  # no second cursor from Shift's release
+        self.assert_readout_is_the_programs(0.7)
+        # A click without moving still adds its frequency, once.
+        x, y = self.plot_x(0.5)
+        self.mouse("mouseMoved", x, y)
+        self.mouse("mousePressed", x, y)
+        self.mouse("mouseReleased", x, y)
+        self.wait_for(lambda: self.input_value().count("\n") == 2, 10, "the click added nothing")
+        self.wait_done()
+        added = self.input_value()
+        # A double-click goes back to the whole range and adds nothing.
+        self.mouse("mousePressed", x, y, clicks=1)
+        self.mouse("mouseReleased", x, y, clicks=1)
+        self.mouse("mousePressed", x, y, clicks=2)
+        self.mouse("mouseReleased", x, y, clicks=2)
+        self.wait_for(lambda: self.shown_range() == whole, 10, "the double-click did not go back")
+        time.sleep(0.6)
+        self.assertEqual(self.input_value(), added)
+        self.wait_for(lambda: "zoom=" not in self.driver.current_url, 5, "the link keeps a zoom")
+
+    def touch(self, kind, points):
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def fingers_move(self, start, end, steps=8):
+        """Two fingers down at start, one after the other, moved together in
+        steps to end, and lifted."""
+        self.touch("touchStart", start[:1])
+        self.touch("touchStart", start)
+        for k in range(1, steps + 1):
+            self.touch("touchMove", [(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps)
+                                     for a, b in zip(start, end)])
+            time.sleep(0.03)
+        self.touch("touchEnd", [])
+
+    def test_pinch_and_two_finger_pan(self):
+        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
+                 "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(select, "freq-scale", "log")
+        self.driver.execute_script(select, "freq-range", "entered")
+        self.enter("0.01 100")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        whole = self.shown_range()
+        decades = math.log10(whole[1] / whole[0])
+        # Spread apart from 100 to 300 px about the plot's middle: a third of
+        # the decades shown, about the frequency under the fingers' centre.
+        xm, y = self.plot_x(0.5)
+        f = self.plot_fraction(xm)
+        centre = self.log_between(whole, f)
+        self.fingers_move([(xm - 50, y), (xm + 50, y)], [(xm - 150, y), (xm + 150, y)])
+        self.wait_for(lambda: self.shown_range() != whole, 10, "the pinch did not zoom")
+        time.sleep(0.3)
+        spread = self.shown_range()
+        width = decades / 3
+        self.assert_range(spread, 10 ** (math.log10(centre) - f * width),
+                          10 ** (math.log10(centre) + (1 - f) * width), decades)
+        # Two fingers moved together a quarter of the plot to the left, their
+        # spread kept: higher frequencies by a quarter of the range.
+        xa, _ = self.plot_x(0.6)
+        xb, _ = self.plot_x(0.35)
+        shift = self.plot_fraction(xa) - self.plot_fraction(xb)
+        self.fingers_move([(xa - 60, y), (xa + 60, y)], [(xb - 60, y), (xb + 60, y)])
+        self.wait_for(lambda: self.shown_range()[0] > spread[0], 10, "two fingers did not pan")
+        time.sleep(0.3)
+        panned = self.shown_range()
+        self.assert_range(panned, self.log_between(spread, shift), self.log_between(spread, 1 + shift), decades)
+        # Pinched together: wider again, at most the whole.
+        self.fingers_move([(xm - 200, y), (xm + 200, y)], [(xm - 20, y), (xm + 20, y)])
+        self.wait_for(lambda: self.shown_range() == whole, 10, "pinching did not zoom out to the whole")
+        # Nothing was added to the input, and the read-out names the
+        # program's gain.
+        time.sleep(0.5)
+        self.assertEqual(self.input_value(), "0.01 100")
+        self.assert_readout_is_the_programs(0.4)
+        # The link round trip keeps a pinch's zoom.
+        self.fingers_move([(xm - 50, y), (xm + 50, y)], [(xm - 100, y), (xm + 100, y)])
+        self.wait_for(lambda: self.shown_range() != whole, 10, "the pinch did not zoom")
+        self.wait_for(lambda: "zoom=" in self.driver.current_url, 5, "the link does not keep the zoom")
+        time.sleep(0.4)
+        kept = self.shown_range()
+        self.open_page(self.driver.current_url)
+        self.wait_for(lambda: self.shown_range() == kept, 10, "the link's page is not zoomed as it was")
+        # A double tap, as a double-click, goes back to the whole range and
+        # adds nothing.
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        xm, y = self.plot_x(0.5)
+        for _ in range(2):
+            self.touch("touchStart", [(xm, y)])
+            self.touch("touchEnd", [])
+            time.sleep(0.05)
+        self.wait_for(lambda: self.shown_range() == whole, 10, "the double tap did not go back")
+        self.wait_for(lambda: "zoom=" not in self.driver.current_url, 5, "the link keeps a zoom")
+        time.sleep(0.5)
+        self.assertEqual(self.input_value(), "0.01 100")
+
     def test_open_a_file(self):
         with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
             sweep = f.read()

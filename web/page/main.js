@@ -12,6 +12,7 @@ import {initFigures, refreshFigures} from "./figures.js";
 import {$} from "./dom.js";
 import {initExport} from "./export.js";
 import {initFailure} from "./failure.js";
+import {initGestures} from "./gestures_view.js";
 import {initHeldView} from "./held_view.js";
 import {initInput} from "./input.js";
 import {initLink} from "./link.js";
@@ -19,9 +20,10 @@ import {initOpenFile} from "./open_file.js";
 import {initZoom} from "./zoom_view.js";
 import {initReadout} from "./readout.js";
 import {compute} from "./run.js";
-import {setPhase, state} from "./state.js";
+import {state} from "./state.js";
 import {initSweep} from "./sweep.js";
 import {initTable} from "./table.js";
+import {render} from "./view.js";
 
 // The worker: from its file in the served form, from the embedded source in
 // the single file (where nothing can be fetched from file://).
@@ -53,14 +55,10 @@ async function moduleBytes() {
 
 // The served form needs a server: from file:// it may fetch nothing.
 function fail(message) {
-    $("status").textContent =
-        "The program could not be started: " + String(message).replace(/\.$/, "") +
-        ($("module-base64") === null && location.protocol === "file:"
-            ? ". Opened from disk, this page needs its single-file form, freqresp.html;" +
-              " this folder's form needs a web server (python3 -m http.server)."
-            : "");
-    $("progress-box").hidden = true;
-    setPhase("failed");
+    state.status = {kind: "not-started", message,
+                    servedFromDisk: $("module-base64") === null && location.protocol === "file:"};
+    state.phase = "failed";
+    render();
 }
 
 function ready(message) {
@@ -93,11 +91,13 @@ initFailure();
 initCurve();
 initReadout();
 initZoom();
+initGestures();
 initSweep();
 initExport();
 initInput();
 initOpenFile();
 initLink();
+render();
 // The served form keeps working offline once opened from a server, and asks
 // at every opening whether the server has a newer build (offline the
 // question fails, and the kept build serves).

@@ -12,6 +12,9 @@ import {compute} from "./run.js";
 import {state} from "./state.js";
 
 const CURSOR_KEY_STEP = 0.01;
+// A click waits this long for a second one before it adds its frequency.
+const DOUBLE_CLICK_MS = 300;
+let clickTimer = 0;
 let cursor = null; // {text, gain}, the frequency named and its gain
 let second = null; // the second cursor, {text, gain}, set by Shift+click or B
 let cursorAt = 0.5; // where along the axis, from 0 to 1
@@ -171,22 +174,35 @@ export function initReadout() {
             pointTo(fractionAt(event));
         }
     };
-    box.addEventListener("pointermove", point);
-    box.addEventListener("pointerdown", point);
+    box.addEventListener("pointermove", (event) => event.isPrimary && point(event));
+    box.addEventListener("pointerdown", (event) => event.isPrimary && point(event));
     box.addEventListener("pointerleave", (event) => {
         if (event.pointerType === "mouse" && document.activeElement !== box) {
             hideCursor();
         }
     });
+    // A click adds the frequency once it is plainly not the first of a
+    // double-click (which goes back to the whole range): the second click of
+    // a pair adds nothing and stops the first's.
     box.addEventListener("click", (event) => {
-        if (state.plot !== null) {
-            const fraction = fractionAt(event);
-            if (fraction >= 0 && fraction <= 1) {
-                if (event.shiftKey) {
-                    setSecond();
-                } else {
-                    addNamed();
-                }
+        clearTimeout(clickTimer);
+        if (state.plot === null || event.detail > 1) {
+            return;
+        }
+        const fraction = fractionAt(event);
+        if (fraction >= 0 && fraction <= 1) {
+            if (event.shiftKey) {
+                setSecond();
+            } else {
+                // Where the press named (a click's own place is rounded to
+                // whole pixels), whatever the pointer names by then.
+                const at = cursorAt;
+                clickTimer = setTimeout(() => {
+                    if (state.plot !== null) {
+                        pointTo(at);
+                        addNamed();
+                    }
+                }, DOUBLE_CLICK_MS);
             }
         }
     });

@@ -11,8 +11,9 @@ import {$, inSteps, plural, say} from "./dom.js";
 import {holdMessage, showMessage} from "./failure.js";
 import {hideView} from "./held_view.js";
 import {keepInLink} from "./link.js";
-import {EMPTY_RESULT, setPhase, state} from "./state.js";
+import {EMPTY_RESULT, state} from "./state.js";
 import {showTable} from "./table.js";
+import {render} from "./view.js";
 
 // A text area lays out every line it holds, on every keystroke: a pasted,
 // dropped or swept text of more lines or characters than these is held by
@@ -35,6 +36,8 @@ export function tooLong(text) {
 // by Ctrl+Enter.
 export function compute(select = false) {
     keepInLink();
+    // A run that replaces one whose progress is shown keeps it shown.
+    const progressShown = state.run !== null && state.run.progressShown;
     giveUp();
     // What is left of showing the result before is not done: this run's
     // result replaces it, and the page is busy until then.
@@ -51,8 +54,9 @@ export function compute(select = false) {
         state.held.waiting = null;
     }
     const run = {id: 0, started: performance.now(), timer: 0, values: 0,
-                 text: state.held === null ? input.value : null, select, fromPaste: state.pasted};
-    setPhase("busy");
+                 text: state.held === null ? input.value : null, select, fromPaste: state.pasted,
+                 progressShown};
+    state.phase = "busy";
     $("progress").value = 0;
     $("progress-text").textContent = "";
     run.id = request("run", REQUEST.run,
@@ -63,6 +67,7 @@ export function compute(select = false) {
         showProgress();
     } else {
         run.timer = setTimeout(showProgress, SHOW_PROGRESS_MS);
+        render();
     }
 }
 
@@ -77,8 +82,9 @@ function giveUp() {
 
 function showProgress() {
     if (state.run !== null) {
-        $("progress-box").hidden = false;
-        say($("status"), "Computing…");
+        state.run.progressShown = true;
+        state.status = {kind: "computing"};
+        render();
     }
 }
 
@@ -88,7 +94,7 @@ export function stop() {
     if (run === null) {
         return;
     }
-    say($("status"), "Cancelled after " + plural(run.values, "value", "values") + ".");
+    state.status = {kind: "cancelled", values: run.values};
     giveUp();
     // Nothing of the result before is offered as this text's: the table,
     // the output, the message, the dots and Copy and Download are emptied.
@@ -96,24 +102,19 @@ export function stop() {
     showResult(() => {});
     // The focus goes back to the text, not to the page, when the button
     // that held it is hidden.
-    const progressBox = $("progress-box");
-    const refocus = progressBox.contains(document.activeElement);
-    progressBox.hidden = true;
+    const refocus = $("progress-box").contains(document.activeElement);
+    state.phase = "cancelled";
+    render();
     if (refocus) {
         input.focus();
     }
-    setPhase("cancelled");
 }
 
 // The result in the state record, shown: the output, the table and the
 // curve each in tasks of their own, so that the page answers between them;
 // then `then`. The message waits for a pause in the typing (failure.js).
 function showResult(then) {
-    const result = state.result;
     say($("copy-status"), "");
-    for (const id of ["copy", "download-txt", "download-csv"]) {
-        $(id).disabled = result.values === 0;
-    }
     stopCurveSteps();
     inSteps("result", [showOutput, showTable, () => drawResultCurve(() => showMessage(then))]);
 }
@@ -162,9 +163,9 @@ function runReply(run, message) {
         // page itself could not go on, for want of memory say.
         clearTimeout(run.timer);
         state.run = null;
-        $("progress-box").hidden = true;
-        say($("status"), "The page could not compute this text: " + message.message);
-        setPhase("failed");
+        state.status = {kind: "run-failed", message: message.message};
+        state.phase = "failed";
+        render();
         return;
     }
     run.values = message.values;
@@ -189,14 +190,12 @@ function finish(run, message) {
                     fromPaste: run.fromPaste,
                     outputBytes: message.outputBytes};
     state.run = null;
-    const result = state.result;
-    $("progress-box").hidden = true;
-    say($("status"),
-        plural(result.values, "value", "values") +
-        (result.error === "" ? "" : " before the failure") +
-        (result.values >= 10000 ? " in " + seconds.toFixed(2) + " s" : "") +
-        ".");
-    showResult(() => setPhase("done"));
+    state.status = {kind: "done", values: message.values, failed: message.error !== "", seconds};
+    render(); // still busy until the result is shown
+    showResult(() => {
+        state.phase = "done";
+        render();
+    });
 }
 
 function showOutput() {

@@ -1,5 +1,5 @@
 // The page's one state record. Each part of the view is drawn from it by
-// its own module; the worker keeps what is too large for it (the whole text
+// its own module (what the page is doing by view.js); the worker keeps what is too large for it (the whole text
 // of a long run, the whole output).
 export const EMPTY_RESULT = Object.freeze({
     id: 0, // the run that made it
@@ -19,8 +19,14 @@ export const EMPTY_RESULT = Object.freeze({
 
 export const state = {
     ready: false, // the module is up
+    // What the page is doing: loading, busy, done, cancelled or failed.
+    phase: "loading",
+    // What the status line says (status.js): the last run's end, or what
+    // the page is doing now.
+    status: {kind: "loading"},
     linesPerValue: 0, // from the module
-    // The run in progress: {id, started, timer, values, text, select}.
+    // The run in progress: {id, started, timer, values, text, select,
+    // fromPaste, progressShown}.
     run: null,
     // The result shown; after Cancel, the one before it, no longer current.
     result: EMPTY_RESULT,
@@ -43,9 +49,3 @@ export const state = {
     // The coefficients of that circuit, for the phase (phase.js).
     coefficients: null,
 };
-
-// What the page is doing, for the style sheet and for tests: loading, busy,
-// done, cancelled or failed.
-export function setPhase(phase) {
-    document.body.dataset.state = phase;
-}

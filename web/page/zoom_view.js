@@ -1,19 +1,21 @@
-// Zoom and pan of the curve: the wheel zooms about the pointer, + and -
-// about the middle of the focused curve, Page Up and Page Down pan it, and
-// "Whole range" goes back; the gain's axis follows the range shown, and the
+// Zoom and pan of the curve: the wheel (over the gain or the phase) zooms
+// about the pointer, + and - about the middle of the focused curve, Page Up
+// and Page Down pan it, and "Whole range" goes back; the gain's axis follows the range shown, and the
 // link keeps it. The maths is zoom.js's.
 import {curveWidth, wholeRangeNow, zoomTo} from "./curve.js";
 import {$} from "./dom.js";
 import {state} from "./state.js";
 import {isWhole, panBy, valueAt, zoomAbout} from "./zoom.js";
 
-function current() {
+// The range shown, the whole, and whether the axis is logarithmic.
+export function current() {
     const whole = wholeRangeNow();
     return {range: {low: state.plot.from, high: state.plot.to}, whole: {low: whole.from, high: whole.to},
             log: whole.scale === "log"};
 }
 
-function show(next, whole) {
+// The curve zoomed to next (the whole when it is the whole).
+export function show(next, whole) {
     zoomTo(isWhole(next, whole) ? null : {from: next.low, to: next.high});
 }
 
@@ -24,19 +26,22 @@ function zoomAt(fraction, factor) {
 
 export function initZoom() {
     const box = $("curve");
-    box.addEventListener("wheel", (event) => {
-        const plot = state.plot;
-        if (plot === null) {
-            return;
-        }
-        const r = box.getBoundingClientRect();
-        const fraction = ((event.clientX - r.left) * curveWidth() / r.width - plot.left) / (plot.right - plot.left);
-        if (fraction < 0 || fraction > 1 || event.deltaY === 0) {
-            return;
-        }
-        event.preventDefault();
-        zoomAt(fraction, event.deltaY > 0 ? 1.25 : 0.8);
-    }, {passive: false});
+    // The wheel over the gain or over the phase under it, on the same axis.
+    for (const over of [box, $("phase")]) {
+        over.addEventListener("wheel", (event) => {
+            const plot = state.plot;
+            if (plot === null) {
+                return;
+            }
+            const r = over.getBoundingClientRect();
+            const fraction = ((event.clientX - r.left) * curveWidth() / r.width - plot.left) / (plot.right - plot.left);
+            if (fraction < 0 || fraction > 1 || event.deltaY === 0) {
+                return;
+            }
+            event.preventDefault();
+            zoomAt(fraction, event.deltaY > 0 ? 1.25 : 0.8);
+        }, {passive: false});
+    }
     box.addEventListener("keydown", (event) => {
         if (state.plot === null || event.ctrlKey || event.metaKey || event.altKey) {
             return;
