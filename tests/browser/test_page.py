@@ -1518,6 +1518,31 @@ class PageCases:
             self.assertLess(math.log10(spread[1] / spread[0]), decades / 2)
             self.assertEqual(self.scroll_y(), top)
             self.assertEqual(self.input_value(), "0.01 100")
+            # One finger comes down on a line of the grid, which is drawn
+            # again as two zoom, the other on the box itself, and both are
+            # lifted off the curve, above it: they are the curve's to the end,
+            # and one finger moved across it afterwards zooms nothing.
+            on_line, plain = self.driver.execute_script(
+                "const curve = document.getElementById('curve');"
+                "for (const line of curve.querySelectorAll('line.grid')) {"
+                "  const r = line.getBoundingClientRect(); const y = (r.top + r.bottom) / 2;"
+                "  if (r.height >= 2 || document.elementFromPoint(arguments[0], y) !== line) continue;"
+                "  for (let d = 3; d < 20; d++)"
+                "    if (document.elementFromPoint(arguments[1], y + d) === curve) return [y, y + d];"
+                "} return [null, null]", xm - 40, xm + 40)
+            self.assertIsNotNone(on_line)
+            above = self.driver.execute_script(
+                "return Math.round(document.getElementById('curve').getBoundingClientRect().top) - 30")
+            self.fingers_move([(xm - 40, on_line), (xm + 40, plain)], [(xm - 70, above), (xm + 70, above)])
+            time.sleep(0.4)
+            spread = self.shown_range()
+            self.assertNotEqual(spread, whole)
+            self.assertEqual(self.scroll_y(), top)
+            before = self.text_of("readout")
+            self.swipe((xa, y), (xb, y))
+            self.wait_for(lambda: self.text_of("readout") != before, 10, "no read-out")
+            time.sleep(0.4)
+            self.assertEqual(self.shown_range(), spread)
             # A swipe over the zoomed curve scrolls and keeps that zoom.
             x, y = self.driver.execute_script(centre_of, "curve")
             self.swipe((x, y + 75), (x, y - 75))

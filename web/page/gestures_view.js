@@ -83,6 +83,10 @@ function pressed(box, event) {
         return;
     }
     if (event.pointerType === "touch") {
+        // The finger is the box's until it lifts, wherever it goes: the
+        // line or path it came down on is drawn again as the view moves,
+        // and would take the finger's moves and its lifting away with it.
+        box.setPointerCapture(event.pointerId);
         touches.set(event.pointerId, {x: event.clientX, y: event.clientY});
         if (touches.size === 2) {
             const [a, b] = touches.values();
