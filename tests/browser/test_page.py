@@ -1443,6 +1443,116 @@ class PageCases:
         time.sleep(0.5)
         self.assertEqual(self.input_value(), "0.01 100")
 
+    def swipe(self, start, end, steps=10):
+        """One finger down at start, moved in steps to end, and lifted."""
+        self.touch("touchStart", [start])
+        for k in range(1, steps + 1):
+            self.touch("touchMove", [(start[0] + (end[0] - start[0]) * k / steps,
+                                      start[1] + (end[1] - start[1]) * k / steps)])
+            time.sleep(0.02)
+        self.touch("touchEnd", [])
+
+    def scroll_y(self):
+        return self.driver.execute_script("return window.scrollY")
+
+    def test_a_phone_scrolls_past_the_curve(self):
+        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
+                 "s.dispatchEvent(new Event('change'));"
+        self.driver.execute_script(select, "freq-scale", "log")
+        self.driver.execute_script(select, "freq-range", "entered")
+        self.enter("0.01 100")
+        centre_of = "const r = document.getElementById(arguments[0]).getBoundingClientRect();" \
+                    "return [Math.round((r.left + r.right) / 2), Math.round((r.top + r.bottom) / 2)]"
+        into_view = "document.getElementById(arguments[0]).scrollIntoView({block: 'center'})"
+        try:
+            self.driver.set_window_size(360, 800)
+            self.wait_for(lambda: self.driver.execute_script(
+                "return Number(document.getElementById('curve').getAttribute('width'))") < 400, 10,
+                "the curve was not drawn again for the width")
+            time.sleep(0.3)
+            whole = self.shown_range()
+            # A finger swiped up over the curve, and over the phase, scrolls
+            # the page down, and one swiped down scrolls it back up; the zoom
+            # and the input are left alone.
+            for box in ("curve", "phase"):
+                for rise in (150, -150):
+                    self.driver.execute_script(into_view, box)
+                    time.sleep(0.2)
+                    top = self.scroll_y()
+                    x, y = self.driver.execute_script(centre_of, box)
+                    self.swipe((x, y + rise // 2), (x, y - rise // 2))
+                    self.wait_for(lambda: (self.scroll_y() - top) * rise >= 0.5 * rise * rise, 10,
+                                  "a swipe over the %s did not scroll the page (%s)" % (box, rise))
+                    time.sleep(0.4)
+                    self.assertEqual(self.shown_range(), whole)
+                    self.assertEqual(self.input_value(), "0.01 100")
+                    self.assertNotIn("zoom=", self.driver.current_url)
+            # One finger moved across the curve moves the read-out along with
+            # it, scrolls nothing and zooms nothing.
+            self.driver.execute_script(into_view, "curve")
+            time.sleep(0.2)
+            top = self.scroll_y()
+            xa, y = self.plot_x(0.2)
+            xb, _ = self.plot_x(0.8)
+            before = self.text_of("readout")
+            self.swipe((xa, y), (xb, y))
+            self.wait_for(lambda: self.text_of("readout") != before, 10, "no read-out")
+            time.sleep(0.4)
+            frequency, gain, _ = self.readout(before)
+            decades = math.log10(whole[1] / whole[0])
+            across = self.driver.execute_script(
+                "return Number(document.getElementById('curve').getAttribute('width')) - 86")
+            expected = self.log_between(whole, self.plot_fraction(xb))
+            self.assertLess(abs(math.log10(float(frequency)) - math.log10(expected)), 1.5 * decades / across,
+                            (frequency, expected))
+            self.assertEqual(gain, native(frequency)[0].split("\n")[2])
+            self.assertEqual(self.scroll_y(), top)
+            self.assertEqual(self.shown_range(), whole)
+            self.assertEqual(self.input_value(), "0.01 100")
+            # Two fingers still zoom at a phone's width, and scroll nothing.
+            xm, y = self.plot_x(0.5)
+            self.fingers_move([(xm - 30, y), (xm + 30, y)], [(xm - 90, y), (xm + 90, y)])
+            self.wait_for(lambda: self.shown_range() != whole, 10, "the pinch did not zoom")
+            time.sleep(0.4)
+            spread = self.shown_range()
+            self.assertLess(math.log10(spread[1] / spread[0]), decades / 2)
+            self.assertEqual(self.scroll_y(), top)
+            self.assertEqual(self.input_value(), "0.01 100")
+            # One finger comes down on a line of the grid, which is drawn
+            # again as two zoom, the other on the box itself, and both are
+            # lifted off the curve, above it: they are the curve's to the end,
+            # and one finger moved across it afterwards zooms nothing.
+            on_line, plain = self.driver.execute_script(
+                "const curve = document.getElementById('curve');"
+                "for (const line of curve.querySelectorAll('line.grid')) {"
+                "  const r = line.getBoundingClientRect(); const y = (r.top + r.bottom) / 2;"
+                "  if (r.height >= 2 || document.elementFromPoint(arguments[0], y) !== line) continue;"
+                "  for (let d = 3; d < 20; d++)"
+                "    if (document.elementFromPoint(arguments[1], y + d) === curve) return [y, y + d];"
+                "} return [null, null]", xm - 40, xm + 40)
+            self.assertIsNotNone(on_line)
+            above = self.driver.execute_script(
+                "return Math.round(document.getElementById('curve').getBoundingClientRect().top) - 30")
+            self.fingers_move([(xm - 40, on_line), (xm + 40, plain)], [(xm - 70, above), (xm + 70, above)])
+            time.sleep(0.4)
+            spread = self.shown_range()
+            self.assertNotEqual(spread, whole)
+            self.assertEqual(self.scroll_y(), top)
+            before = self.text_of("readout")
+            self.swipe((xa, y), (xb, y))
+            self.wait_for(lambda: self.text_of("readout") != before, 10, "no read-out")
+            time.sleep(0.4)
+            self.assertEqual(self.shown_range(), spread)
+            # A swipe over the zoomed curve scrolls and keeps that zoom.
+            x, y = self.driver.execute_script(centre_of, "curve")
+            self.swipe((x, y + 75), (x, y - 75))
+            self.wait_for(lambda: self.scroll_y() >= top + 75, 10, "a swipe over the zoomed curve did not scroll")
+            time.sleep(0.4)
+            self.assertEqual(self.shown_range(), spread)
+        finally:
+            self.driver.set_window_size(1000, 1400)
+            self.driver.execute_script("document.getElementById('whole-range').click()")
+
     def test_open_a_file(self):
         with open(os.path.join(EXAMPLES, "sweep.txt"), encoding="ascii") as f:
             sweep = f.read()

@@ -3,7 +3,9 @@
 // the stretch it spans (a band shows it while dragging), dragged with Shift
 // it pans, a double-click goes back to the whole range; two fingers zoom
 // about their centre as they spread or pinch and pan as they move. One
-// finger is the read-out's, as is a press that does not move (a click).
+// finger moved across is the read-out's, as is a press that does not move
+// (a click); one swiped up or down scrolls the page, and the browser then
+// cancels its pointer, which ends whatever it had begun here.
 // The ranges are gestures.js's; the zoom is zoom_view.js's, kept in the link.
 import {curveWidth} from "./curve.js";
 import {$, svg} from "./dom.js";
@@ -81,6 +83,10 @@ function pressed(box, event) {
         return;
     }
     if (event.pointerType === "touch") {
+        // The finger is the box's until it lifts, wherever it goes: the
+        // line or path it came down on is drawn again as the view moves,
+        // and would take the finger's moves and its lifting away with it.
+        box.setPointerCapture(event.pointerId);
         touches.set(event.pointerId, {x: event.clientX, y: event.clientY});
         if (touches.size === 2) {
             const [a, b] = touches.values();
