@@ -1432,7 +1432,7 @@ class PageCases:
         print("\n%s: longest gap %.0f ms after the paste, Cancel %s ms, %s" % (
             type(self).__name__, max(gaps), ", ".join("%.0f" % v for v in latencies),
             self.text_of("status")), file=sys.stderr)
-        self.assertLessEqual(max(gaps), 150)
+        self.assertLessEqual(max(gaps), 100)
         # Clear brings back an empty, editable text area with the focus in it.
         self.driver.find_element(By.ID, "clear-input").click()
         self.wait_done()

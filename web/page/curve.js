@@ -102,15 +102,24 @@ export function stopCurveSteps() {
 
 // The curve for a new result, then `then`.
 export function drawResultCurve(then) {
-    withCurve(() => inSteps("result", [drawCurve, ...dotSteps(), then]));
+    withCurve(() => inSteps("result", [dropDots, drawCurve, ...dotSteps(), then]));
 }
 
 function redraw() {
-    inSteps("curve", [drawCurve, ...dotSteps()]);
+    inSteps("curve", [dropDots, drawCurve, ...dotSteps()]);
+}
+
+// The dots drawn before, in a step of their own: removing thousands of
+// them takes as long as drawing the rest of the curve.
+function dropDots() {
+    $("curve-entered")?.replaceChildren();
 }
 
 function drawCurve() {
     const box = curveBox();
+    // The width read before anything is removed: a read after a change
+    // would lay the page out at once.
+    const width = Math.max(240, Math.round(box.parentElement.clientWidth));
     for (const old of box.querySelectorAll("g")) {
         old.remove();
     }
@@ -118,7 +127,6 @@ function drawCurve() {
     if (state.shownCurve === null) {
         return;
     }
-    const width = Math.max(240, Math.round(box.parentElement.clientWidth));
     const height = Math.round(Math.min(420, Math.max(260, width * 0.47)));
     drawnWidth = width;
     box.setAttribute("viewBox", "0 0 " + width + " " + height);
