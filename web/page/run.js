@@ -210,10 +210,10 @@ function outputSteps() {
     let from = 0;
     while (from < shown.length) {
         let to = from;
-        for (let k = 0; k < OUTPUT_LINES_PER_STEP && to !== -1 && to < shown.length; k++) {
-            to = shown.indexOf("\n", to) + 1 || -1;
+        for (let k = 0; k < OUTPUT_LINES_PER_STEP && to < shown.length; k++) {
+            const feed = shown.indexOf("\n", to);
+            to = feed < 0 ? shown.length : feed + 1;
         }
-        to = to === -1 ? shown.length : to;
         parts.push(shown.slice(from, to));
         from = to;
     }
