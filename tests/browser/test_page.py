@@ -1169,6 +1169,11 @@ class PageCases:
             self.driver.find_element(By.ID, "whole-range").click()
             self.wait_for(lambda: self.shown_range() == whole, 10, "not back to the whole range")
             self.wait_for(lambda: self.path_points("#curve path.design") == faint, 10, "not the same design's curve")
+            # The link opened again: the same circuit, and the design's curve beside it.
+            self.wait_for(lambda: "r1=60" in self.driver.current_url, 5, "the link does not keep R1")
+            self.open_page(self.driver.current_url)
+            self.wait_for(lambda: self.text_of("output") == want and
+                          self.path_points("#curve path.design") == faint, 20, "no design's curve from the link")
         finally:
             # "Design values": the faint line is gone, the design's own line back.
             self.driver.find_element(By.ID, "design-values").click()
