@@ -1109,6 +1109,81 @@ class PageCases:
             self.assertEqual(self.driver.find_element(By.ID, "component-c").get_property("value"), "275.53")
             self.assertTrue(self.driver.find_element(By.ID, "circuit-note").get_property("hidden"))
 
+    def path_points(self, selector):
+        """A drawn line's (x, y) points."""
+        d = self.driver.execute_script(
+            "const p = document.querySelector(arguments[0]); return p && p.getAttribute('d')", selector)
+        if d is None:
+            return None
+        return [tuple(float(v) for v in p.strip().lstrip("ML").split()) for p in re.split(r"(?=[ML])", d)
+                if p.strip()]
+
+    def test_design_curve_beside_other_values(self):
+        self.enter("0.5 2")
+        self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
+        # The design's own lines, before any value is changed: no faint one.
+        design_gain = self.path_points("#curve path.response")
+        design_phase = self.path_points("#phase path.phase")
+        self.assertIsNone(self.path_points("#curve path.design"))
+        self.assertIsNone(self.path_points("#phase path.design"))
+        design_table = self.text_of("table-body")
+        try:
+            # R1 typed over with the keyboard: the faint line is the design's,
+            # sampled at the very frequencies its own line was, behind the new one.
+            self.set_field("component-r1", "60")
+            self.wait_for(lambda: self.state() == "done" and "R1 = 60 Ω" in self.text_of("circuit-note")
+                          and self.path_points("#curve path.design") is not None, 20, "no design's curve")
+            faint = self.path_points("#curve path.design")
+            faint_phase = self.path_points("#phase path.design")
+            now = self.path_points("#curve path.response")
+            self.assertEqual([x for x, _ in faint], [x for x, _ in design_gain])
+            self.assertEqual([x for x, _ in faint_phase], [x for x, _ in design_phase])
+            self.assertNotEqual([y for _, y in now], [y for _, y in faint][:len(now)])
+            # The design's notch stays where it was: its lowest point (the
+            # largest y) at the same frequency as before.
+            lowest = lambda points: max(points, key=lambda p: p[1])[0]
+            self.assertEqual(lowest(faint), lowest(design_gain))
+            # Behind the new line, and faint: drawn first, in a pale dashed stroke.
+            order = self.driver.execute_script(
+                "return [...document.querySelectorAll('#curve path')].map(p => p.getAttribute('class'))")
+            self.assertLess(order.index("design"), order.index("response"))
+            look = self.driver.execute_script(
+                "const s = getComputedStyle(document.querySelector('#curve path.design'));"
+                "return [s.fill, s.strokeDasharray]")
+            self.assertEqual(look[0], "none")
+            self.assertNotEqual(look[1], "none")
+            self.assertIn("faint: the design's circuit", self.text_of("curve-caption"))
+            # Not in the table, the output or the downloads: they are R1 = 60's.
+            want = circuit("0.5 2", "60", "306.2", "0.1044", "275.53e-9")
+            self.assertEqual(self.text_of("output"), want)
+            self.assertNotEqual(self.text_of("table-body"), design_table)
+            if os.environ.get("FREQRESP_SCREENSHOT"):
+                self.driver.save_screenshot(os.environ["FREQRESP_SCREENSHOT"].replace(".png", "-design.png"))
+            # A zoomed view keeps it, over the zoomed range.
+            whole = self.shown_range()
+            self.driver.execute_script("document.getElementById('curve').focus()")
+            ActionChains(self.driver).send_keys("+").perform()
+            self.wait_for(lambda: self.shown_range() != whole, 10, "no zoom")
+            self.wait_for(lambda: self.path_points("#curve path.design") is not None
+                          and self.path_points("#curve path.design") != faint, 10, "no zoomed design's curve")
+            self.driver.find_element(By.ID, "whole-range").click()
+            self.wait_for(lambda: self.shown_range() == whole, 10, "not back to the whole range")
+            self.wait_for(lambda: self.path_points("#curve path.design") == faint, 10, "not the same design's curve")
+            # The link opened again: the same circuit, and the design's curve beside it.
+            self.wait_for(lambda: "r1=60" in self.driver.current_url, 5, "the link does not keep R1")
+            self.open_page(self.driver.current_url)
+            self.wait_for(lambda: self.text_of("output") == want and
+                          self.path_points("#curve path.design") == faint, 20, "no design's curve from the link")
+        finally:
+            # "Design values": the faint line is gone, the design's own line back.
+            self.driver.find_element(By.ID, "design-values").click()
+            self.wait_for(lambda: self.state() == "done" and self.text_of("table-body") == design_table, 20,
+                          "Design values did not bring back the design's table")
+        self.wait_for(lambda: self.path_points("#curve path.design") is None, 10, "the design's curve stayed")
+        self.assertIsNone(self.path_points("#phase path.design"))
+        self.assertEqual(self.path_points("#curve path.response"), design_gain)
+        self.assertNotIn("faint", self.text_of("curve-caption"))
+
     def crossings(self):
         """The crossings the key figures list: (low, high) frequency texts."""
         return re.findall(r"between (\S+) kHz \(gain \S+, below\) and (\S+) kHz \(gain \S+, above\)"
@@ -1747,7 +1822,7 @@ class PageCases:
         print("\n%s: longest gap %.0f ms after the paste, Cancel %s ms, %s" % (
             type(self).__name__, max(gaps), ", ".join("%.0f" % v for v in latencies),
             self.text_of("status")), file=sys.stderr)
-        self.assertLessEqual(max(gaps), 150)
+        self.assertLessEqual(max(gaps), 100)
         # Clear brings back an empty, editable text area with the focus in it.
         self.driver.find_element(By.ID, "clear-input").click()
         self.wait_done()

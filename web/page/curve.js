@@ -1,7 +1,9 @@
 // The gain curve, drawn in the box's own pixels so that its lettering keeps
 // its size at any width: a log or linear frequency axis over the range
 // shown, the gain in dB or linear, the entered frequencies (those in the table, within the
-// axis) marked above the minimum's marker. The axes' numbers are axis.js's.
+// axis) marked above the minimum's marker. While the fields' circuit is not
+// the design's, the design's curve is drawn faintly behind it (and under
+// its phase), for comparison. The axes' numbers are axis.js's.
 import {REQUEST} from "../protocol.js";
 import {axisFraction, axisFrequency, axisNumber, gainAxis, linearTicks, logTicks} from "./axis.js";
 import {drop, request} from "./client.js";
@@ -75,6 +77,15 @@ export function zoomTo(range) {
 
 const sameRange = (a, b) => a.from === b.from && a.to === b.to && a.scale === b.scale;
 
+// Whether the design's curve is drawn beside the fields' circuit's.
+const besideDesign = () => state.components !== null && !state.components.design;
+
+// The design's curve held with the one shown, when it is wanted: {rows,
+// coefficients}, or null.
+function designShown() {
+    return besideDesign() ? state.shownCurve.design ?? null : null;
+}
+
 // The curve over the range wanted, then `then`: at once when it is the one
 // held, else once the worker has computed it (a newer request supersedes).
 function withCurve(then) {
@@ -82,14 +93,15 @@ function withCurve(then) {
     if (sameRange(range, state.defaultCurve)) {
         state.shownCurve = state.defaultCurve;
     }
-    if (sameRange(range, state.shownCurve)) {
+    if (sameRange(range, state.shownCurve) && (state.shownCurve.design != null) === besideDesign()) {
         drop("curve"); // any curve asked for before is not wanted now
         then();
         return;
     }
-    request("curve", REQUEST.curve, range, (message) => {
+    request("curve", REQUEST.curve, {...range, design: besideDesign()}, (message) => {
         if (message.rows !== undefined) {
-            state.shownCurve = {from: message.from, to: message.to, scale: message.scale, rows: message.rows};
+            state.shownCurve = {from: message.from, to: message.to, scale: message.scale, rows: message.rows,
+                                design: message.design};
             then();
         }
     });
@@ -102,15 +114,24 @@ export function stopCurveSteps() {
 
 // The curve for a new result, then `then`.
 export function drawResultCurve(then) {
-    withCurve(() => inSteps("result", [drawCurve, ...dotSteps(), then]));
+    withCurve(() => inSteps("result", [dropDots, drawCurve, ...dotSteps(), then]));
 }
 
 function redraw() {
-    inSteps("curve", [drawCurve, ...dotSteps()]);
+    inSteps("curve", [dropDots, drawCurve, ...dotSteps()]);
+}
+
+// The dots drawn before, in a step of their own: removing thousands of
+// them takes as long as drawing the rest of the curve.
+function dropDots() {
+    $("curve-entered")?.replaceChildren();
 }
 
 function drawCurve() {
     const box = curveBox();
+    // The width read before anything is removed: a read after a change
+    // would lay the page out at once.
+    const width = Math.max(240, Math.round(box.parentElement.clientWidth));
     for (const old of box.querySelectorAll("g")) {
         old.remove();
     }
@@ -118,7 +139,6 @@ function drawCurve() {
     if (state.shownCurve === null) {
         return;
     }
-    const width = Math.max(240, Math.round(box.parentElement.clientWidth));
     const height = Math.round(Math.min(420, Math.max(260, width * 0.47)));
     drawnWidth = width;
     box.setAttribute("viewBox", "0 0 " + width + " " + height);
@@ -134,7 +154,11 @@ function drawCurve() {
     const {from, to, scale, rows} = state.shownCurve;
     const [lowF, lowGain] = state.defaultCurve.minimum;
     const minimumShown = Number(lowF) >= from && Number(lowF) <= to;
+    const design = designShown();
     const levels = rows.map(([, gain]) => level(gain));
+    if (design !== null) {
+        levels.push(...design.rows.map(([, gain]) => level(gain)));
+    }
     if (minimumShown) {
         levels.push(level(lowGain));
     }
@@ -167,11 +191,14 @@ function drawCurve() {
                                   transform: "rotate(-90 16 " + middle + ")"}, inDb ? "gain (dB)" : "gain"));
     box.appendChild(grid);
 
-    const path = rows
+    const pathOf = (drawn) => drawn
         .map(([f, gain], i) => (i === 0 ? "M" : "L") + x(Number(f)).toFixed(2) + " " + y(level(gain)).toFixed(2))
         .join(" ");
     const line = svg("g", {});
-    line.appendChild(svg("path", {class: "response", d: path}));
+    if (design !== null) {
+        line.appendChild(svg("path", {class: "design", d: pathOf(design.rows)}));
+    }
+    line.appendChild(svg("path", {class: "response", d: pathOf(rows)}));
     box.appendChild(line);
 
     if (minimumShown) {
@@ -181,7 +208,7 @@ function drawCurve() {
     box.appendChild(svg("g", {id: "curve-cursor"}));
     state.plot = {...frame, from, to, scale, width, x, y: (gain) => y(level(gain)),
                   f: (px) => axisFrequency(scale, from, to, (px - frame.left) / across)};
-    drawPhase(width, frame, rows, x);
+    drawPhase(width, frame, rows, design, x);
     $("curve-title").textContent = "The gain over the frequency in kHz, on a " + scale + " axis";
     dotsShown = 0;
     captionCurve();
@@ -191,7 +218,7 @@ function drawCurve() {
 
 // The phase under the gain, on the same frequency axis: computed in double
 // from the circuit's coefficients at the curve's frequencies.
-function drawPhase(width, frame, rows, x) {
+function drawPhase(width, frame, rows, design, x) {
     const box = $("phase");
     box.replaceChildren();
     if (state.coefficients === null) {
@@ -204,8 +231,10 @@ function drawPhase(width, frame, rows, x) {
     const top = 10;
     const bottom = height - 30;
     const phases = rows.map(([f]) => phaseDegrees(state.coefficients, Number(f)));
-    const low = Math.min(-45, 45 * Math.floor(Math.min(...phases) / 45));
-    const high = Math.max(45, 45 * Math.ceil(Math.max(...phases) / 45));
+    const designPhases = design === null ? [] : design.rows.map(([f]) => phaseDegrees(design.coefficients, Number(f)));
+    const all = phases.concat(designPhases);
+    const low = Math.min(-45, 45 * Math.floor(Math.min(...all) / 45));
+    const high = Math.max(45, 45 * Math.ceil(Math.max(...all) / 45));
     const y = (p) => bottom - ((bottom - top) * (p - low)) / (high - low);
     const grid = svg("g", {});
     for (let p = low; p <= high; p += 45) {
@@ -218,10 +247,13 @@ function drawPhase(width, frame, rows, x) {
     grid.appendChild(svg("text", {x: (frame.left + frame.right) / 2, y: height - 8, "text-anchor": "middle"},
                          "phase (°, in double) over the same frequency axis"));
     box.appendChild(grid);
-    const path = rows.map(([f], i) => (i === 0 ? "M" : "L") + x(Number(f)).toFixed(2) + " " +
-                          y(phases[i]).toFixed(2)).join(" ");
+    const pathOf = (drawn, at) => drawn.map(([f], i) => (i === 0 ? "M" : "L") + x(Number(f)).toFixed(2) + " " +
+                                            y(at[i]).toFixed(2)).join(" ");
     const line = svg("g", {});
-    line.appendChild(svg("path", {class: "phase", d: path}));
+    if (design !== null) {
+        line.appendChild(svg("path", {class: "design", d: pathOf(design.rows, designPhases)}));
+    }
+    line.appendChild(svg("path", {class: "phase", d: pathOf(rows, phases)}));
     box.appendChild(line);
 }
 
@@ -293,6 +325,7 @@ function captionCurve() {
     $("curve-caption").textContent =
         "Gain of the divider, " + shownRange + "; minimum " + lowGain + " at " + lowF + " kHz (" +
         decibels(lowGain).toFixed(2) + " dB)" +
+        (designShown() === null ? "" : "; faint: the design's circuit, for comparison") +
         (entered === 0 ? "." : "; dots: " + plural(dotsShown, "entered frequency", "entered frequencies") +
          (outside > 0 ? " (" + outside.toLocaleString("en") + " outside the axis)" : "") +
          (result.values > entered ? ", of the first " + entered.toLocaleString("en") : "") + ".");

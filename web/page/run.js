@@ -12,7 +12,7 @@ import {holdMessage, showMessage} from "./failure.js";
 import {hideView} from "./held_view.js";
 import {keepInLink} from "./link.js";
 import {EMPTY_RESULT, state} from "./state.js";
-import {showTable} from "./table.js";
+import {tableSteps} from "./table.js";
 import {render} from "./view.js";
 
 // A text area lays out every line it holds, on every keystroke: a pasted,
@@ -116,7 +116,7 @@ export function stop() {
 function showResult(then) {
     say($("copy-status"), "");
     stopCurveSteps();
-    inSteps("result", [showOutput, showTable, () => drawResultCurve(() => showMessage(then))]);
+    inSteps("result", [...outputSteps(), ...tableSteps(), () => drawResultCurve(() => showMessage(then))]);
 }
 
 // A long text into the worker's keeping: the text area stays in view,
@@ -198,9 +198,32 @@ function finish(run, message) {
     });
 }
 
-function showOutput() {
+// The output's lines, OUTPUT_LINES_PER_STEP at a time: a block of text is
+// laid out whole when it changes (3,000 lines took 30 to 40 ms here), and
+// lines added at its end are laid out on their own.
+const OUTPUT_LINES_PER_STEP = 600;
+
+function outputSteps() {
+    const shown = state.result.shown;
+    const parts = [];
+    let from = 0;
+    while (from < shown.length) {
+        let to = from;
+        for (let k = 0; k < OUTPUT_LINES_PER_STEP && to < shown.length; k++) {
+            const feed = shown.indexOf("\n", to);
+            to = feed < 0 ? shown.length : feed + 1;
+        }
+        parts.push(shown.slice(from, to));
+        from = to;
+    }
+    const output = $("output");
+    return [() => showOutput(parts[0] ?? ""),
+            ...parts.slice(1).map((part) => () => output.appendChild(document.createTextNode(part)))];
+}
+
+function showOutput(first) {
     const result = state.result;
-    $("output").textContent = result.shown;
+    $("output").textContent = first;
     const more = result.shownValues < result.values;
     const note = $("output-note");
     note.hidden = !more;

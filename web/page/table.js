@@ -1,17 +1,33 @@
 // The table of the result's first rows, ROWS_PER_STEP at a time: a table
 // lays out all its rows again when rows are added, so thousands at once
-// would hold up the page. The first come with the result, the others as
-// its box is scrolled towards its end.
-import {$, plural} from "./dom.js";
+// would hold up the page (200 rows took 40 ms to lay out here). The first
+// FIRST_ROWS come with the result, in steps of their own, the others as its
+// box is scrolled towards its end: FIRST_ROWS more each time it comes near
+// its end, a step a frame.
+import {$, inSteps, plural} from "./dom.js";
 import {state} from "./state.js";
 
-const ROWS_PER_STEP = 200;
+const ROWS_PER_STEP = 50;
+const FIRST_ROWS = 200;
 let rowsMade = 0;
+let rowsWanted = 0; // the rows asked for by scrolling
 
-export function showTable() {
+// The table for a new result: emptied with its first rows, then the rest of
+// the first FIRST_ROWS, a step each.
+export function tableSteps() {
+    const steps = [showTable];
+    for (let made = ROWS_PER_STEP; made < FIRST_ROWS; made += ROWS_PER_STEP) {
+        steps.push(moreRows);
+    }
+    return steps;
+}
+
+function showTable() {
+    inSteps("table", []); // the rows asked for by scrolling the table before
     const result = state.result;
     $("table-body").replaceChildren();
     rowsMade = 0;
+    rowsWanted = 0;
     moreRows();
     const note = $("table-note");
     if (result.cancelled) {
@@ -26,6 +42,9 @@ export function showTable() {
 
 function moreRows() {
     const rows = state.result.rows;
+    if (rowsMade >= rows.length) {
+        return;
+    }
     const made = document.createDocumentFragment();
     for (const fields of rows.slice(rowsMade, rowsMade + ROWS_PER_STEP)) {
         const row = document.createElement("tr");
@@ -60,8 +79,10 @@ export function initTable() {
     });
     const box = $("table-box");
     box.addEventListener("scroll", () => {
-        if (rowsMade < state.result.rows.length && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight) {
-            moreRows();
+        const rows = state.result.rows.length;
+        if (rowsMade < rows && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight) {
+            rowsWanted = Math.min(rows, Math.max(rowsWanted, rowsMade) + FIRST_ROWS);
+            inSteps("table", Array(Math.ceil((rowsWanted - rowsMade) / ROWS_PER_STEP)).fill(moreRows));
         }
     });
 }

@@ -1,6 +1,7 @@
 // The gain curve: the program's gain at log-spaced frequencies over a range,
-// and the circuit's minimum as the program prints it.
-import {gains} from "./program.js";
+// and the circuit's minimum as the program prints it; for the fields'
+// circuit (the probe's) or, beside another circuit's, for the design's.
+import {coefficientsOf, gains, program} from "./program.js";
 
 // The curve's default range in kHz and its points, log-spaced.
 export const CURVE_FROM = 0.01;
@@ -35,8 +36,8 @@ function lowestRows(rows) {
 // the one before and their neighbours; near the minimum the printed gain stays
 // the same over a run of frequencies, and the middle of the last run is taken,
 // written with as few digits as keep it near the middle.
-export function curve(start, stop, points) {
-    const rows = evenRows(start, stop, points);
+export function curve(start, stop, points, instance = program.probe) {
+    const rows = evenRows(start, stop, points, "log", instance);
     const lowest = lowestRows(rows);
     let low = Number(rows[Math.max(lowest[0] - 1, 0)][0]);
     let high = Number(rows[Math.min(lowest[lowest.length - 1] + 1, rows.length - 1)][0]);
@@ -49,7 +50,7 @@ export function curve(start, stop, points) {
             texts.push(String(low + ((high - low) * k) / 40));
         }
         texts.push(String(high));
-        const sampled = gains(texts);
+        const sampled = gains(texts, instance);
         const run = lowestRows(sampled);
         const first = run[0];
         const last = run[run.length - 1];
@@ -69,18 +70,19 @@ export function curve(start, stop, points) {
     for (let digits = 3; digits < 18 && minimum === null; digits++) {
         const text = formatG(middle, digits);
         const near = Math.abs(Number(text) - middle) <= (runHigh - runLow) / 4;
-        if (near && start <= Number(text) && Number(text) <= stop && gains([text])[0][1] === gain) {
+        if (near && start <= Number(text) && Number(text) <= stop && gains([text], instance)[0][1] === gain) {
             minimum = [text, gain];
         }
     }
-    circuitMinimum = minimum || [String(middle), gain];
-    return {from: start, to: stop, scale: "log", rows: withBends(rows, circuitMinimum, start, stop),
-            minimum: circuitMinimum};
+    const found = minimum || [String(middle), gain];
+    minimums.set(instance, found);
+    return {from: start, to: stop, scale: "log", rows: withBends(rows, found, start, stop, "log", instance),
+            minimum: found};
 }
 
 // The gain at points log-spaced frequencies from start to stop kHz, each
 // written with six digits.
-function evenRows(start, stop, points, scale = "log") {
+function evenRows(start, stop, points, scale, instance) {
     const low = Math.log10(start);
     const span = Math.log10(stop) - low;
     const sweep = [];
@@ -89,7 +91,7 @@ function evenRows(start, stop, points, scale = "log") {
                                      : 10 ** (low + (span * i) / (points - 1));
         sweep.push(formatG(Math.min(stop, Math.max(start, f)), 6));
     }
-    return gains(sweep);
+    return gains(sweep, instance);
 }
 
 // Where the curve bends between two of its points more than this (in dB,
@@ -104,7 +106,7 @@ const BEND_POINTS = 800;
 
 const db = (gain) => 20 * Math.log10(Number(gain));
 
-function withBends(rows, minimum, start, stop, scale = "log") {
+function withBends(rows, minimum, start, stop, scale, instance) {
     const middle = scale === "linear" ? (a, b) => a / 2 + b / 2 : (a, b) => Math.sqrt(a) * Math.sqrt(b);
     let points = rows.map(([text, gain]) => ({f: Number(text), text, gain}));
     if (minimum !== null && Number(minimum[0]) > start && Number(minimum[0]) < stop) {
@@ -124,7 +126,7 @@ function withBends(rows, minimum, start, stop, scale = "log") {
                 asked.push({a, b, f: Number(text), text});
             }
         }
-        const sampled = gains(asked.map((point) => point.text));
+        const sampled = gains(asked.map((point) => point.text), instance);
         open = [];
         const made = [];
         asked.forEach((point, k) => {
@@ -140,11 +142,22 @@ function withBends(rows, minimum, start, stop, scale = "log") {
     return points.map((point) => [point.text, point.gain]);
 }
 
-// The circuit's minimum, once the default curve has found it.
-let circuitMinimum = null;
+// Each instance's circuit's minimum, once its default curve has found it.
+const minimums = new Map();
 
 // The curve's rows from start to stop kHz on a "log" or "linear" axis: even
 // steps, the minimum, and where it bends.
-export function curveRows(start, stop, points, scale) {
-    return withBends(evenRows(start, stop, points, scale), circuitMinimum, start, stop, scale);
+export function curveRows(start, stop, points, scale, instance = program.probe) {
+    return withBends(evenRows(start, stop, points, scale, instance), minimums.get(instance) ?? null, start, stop,
+                     scale, instance);
+}
+
+// The design's curve over the same range, sampled the same way, and its
+// coefficients (for its phase): drawn faintly behind another circuit's.
+export function designCurve(start, stop, points, scale) {
+    const design = program.design;
+    if (!minimums.has(design)) {
+        curve(CURVE_FROM, CURVE_TO, CURVE_POINTS, design);
+    }
+    return {rows: curveRows(start, stop, points, scale, design), coefficients: coefficientsOf(design)};
 }

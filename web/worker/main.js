@@ -3,7 +3,7 @@
 // any size has to pass through the page's own thread. Each request (see
 // ../protocol.js) is answered with its own id.
 import {REPLY, REQUEST} from "../protocol.js";
-import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows} from "./curve.js";
+import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows, designCurve} from "./curve.js";
 import {figuresOf} from "./figures.js";
 import {coefficientsOf, gainOf, load, program, setComponents} from "./program.js";
 import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, sweepOf} from "./runs.js";
@@ -16,7 +16,7 @@ setPoster(post);
 const answers = {
     async [REQUEST.module](message) {
         await load(message.bytes);
-        return [REPLY.ready, {lines: program.lines, curve: curve(CURVE_FROM, CURVE_TO, CURVE_POINTS),
+        return [REPLY.ready, {lines: program.lines, curve: defaultCurve(true),
                               coefficients: coefficientsOf(program.runner)}];
     },
     [REQUEST.run](message) {
@@ -41,17 +41,24 @@ const answers = {
     },
     [REQUEST.components](message) {
         const answer = setComponents(message.texts);
-        return [REPLY.components,
-                {...answer, curve: answer.refused === 0 ? curve(CURVE_FROM, CURVE_TO, CURVE_POINTS) : null}];
+        return [REPLY.components, {...answer, curve: answer.refused === 0 ? defaultCurve(answer.design) : null}];
     },
     async [REQUEST.figures](message) {
         return [REPLY.figures, await figuresOf(message.level)];
     },
     [REQUEST.curve](message) {
-        return [REPLY.curve, {from: message.from, to: message.to, scale: message.scale,
-                              rows: curveRows(message.from, message.to, CURVE_POINTS, message.scale)}];
+        const {from, to, scale} = message;
+        return [REPLY.curve, {from, to, scale, rows: curveRows(from, to, CURVE_POINTS, scale),
+                              design: message.design ? designCurve(from, to, CURVE_POINTS, scale) : null}];
     },
 };
+
+// The default curve of the fields' circuit, with the design's beside it
+// when that is another.
+function defaultCurve(isDesign) {
+    return {...curve(CURVE_FROM, CURVE_TO, CURVE_POINTS),
+            design: isDesign ? null : designCurve(CURVE_FROM, CURVE_TO, CURVE_POINTS, "log")};
+}
 
 self.onmessage = async (event) => {
     const message = event.data;

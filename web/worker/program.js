@@ -1,7 +1,8 @@
-// The program's module in the worker: two instances, each with its own
+// The program's module in the worker: three instances, each with its own
 // memory. The runner runs the texts in slices (runs.js); the probe answers
 // the curve's and the read-out's short questions at any time, also between
-// two slices of a run.
+// two slices of a run; the design keeps the design's circuit, for its curve
+// beside another circuit's.
 import {coefficientsFromList} from "../page/phase.js";
 import {instantiate} from "./wasi.js";
 
@@ -13,6 +14,7 @@ export const STEP_DONE = 0;
 export const program = {
     runner: null, // {exports, memory}
     probe: null,
+    design: null,
     stepValues: 0, // values computed between two looks at the clock
     lines: 0, // lines per value
 };
@@ -25,6 +27,7 @@ export async function load(bytes) {
     const module = await WebAssembly.compile(bytes);
     program.runner = await instantiate(module);
     program.probe = await instantiate(module);
+    program.design = await instantiate(module);
     program.stepValues = program.runner.exports.freqresp_step_values();
     program.lines = program.runner.exports.freqresp_lines_per_value();
 }
@@ -103,9 +106,9 @@ export function errorText(instance) {
     return latin1.decode(bytes.subarray(0, end < 0 ? 0 : end));
 }
 
-// The probe's whole output for a short text, and the message.
-export function runWhole(text, digits) {
-    const probe = program.probe;
+// The probe's (or another instance's) whole output for a short text, and
+// the message.
+export function runWhole(text, digits, probe = program.probe) {
     start(probe, text, digits);
     const chunks = [];
     while (step(probe)) {
@@ -115,9 +118,10 @@ export function runWhole(text, digits) {
     return {output: chunks.join(""), error: errorText(probe)};
 }
 
-// Gain texts, as the program prints them, for frequency texts.
-export function gains(frequencies) {
-    const {output, error} = runWhole(frequencies.join("\n"), 3);
+// Gain texts, as the program prints them, for frequency texts: for the
+// circuit of the fields (the probe's) or another instance's.
+export function gains(frequencies, instance = program.probe) {
+    const {output, error} = runWhole(frequencies.join("\n"), 3, instance);
     const lines = output.split("\n");
     const per = program.lines;
     if (error !== "" || lines.length !== per * frequencies.length + 1) {
