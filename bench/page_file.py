@@ -114,7 +114,12 @@ def main():
     driver = None
     try:
         size = write_file(path, int(args.megabytes * 1e6))
-        out_size, native_values, out_first, out_last, native_s = native_output(args.native, path)
+        # The native program's output, beside the page's run.
+        native = {}
+        native_thread = threading.Thread(
+            target=lambda: native.update(zip(("size", "values", "first", "last", "seconds"),
+                                             native_output(args.native, path))))
+        native_thread.start()
         values = None
         driver = test_page.start_chromium(profile, scratch)
         driver.get("http://127.0.0.1:%d/index.html" % server.server_port)
@@ -150,9 +155,12 @@ def main():
             "return document.getElementById('status').textContent.split(' ')[0]").replace(",", ""))
         time.sleep(2)
         after = renderer_rss(profile)
+        native_thread.join()
+        out_size, native_values, out_first, out_last, native_s = (
+            native[k] for k in ("size", "values", "first", "last", "seconds"))
         if values != native_values:
             sys.exit("page_file: the page computed %d values, the native program %d" % (values, native_values))
-        print("file: %.1f MB, %d values; native program %.1f s" % (size / 1e6, values, native_s))
+        print("file: %.1f MB, %d values, as many as the native program's" % (size / 1e6, values))
         print("page, the file's run: %.1f s, %.2f M values/s (%.0f ns/value)"
               % (run_s, values / run_s / 1e6, run_s / values * 1e9))
         print("page, usual speed (1,000,000 values in the text area): %.2f s, %.2f M values/s (%.0f ns/value)"

@@ -1449,6 +1449,21 @@ class PageCases:
         self.assertEqual(self.driver.execute_script("return window.suggested"), "freqresp.txt")
         self.driver.execute_script("window.showSaveFilePicker = window.keptPicker")
 
+    def test_a_file_beyond_the_modules_offsets(self):
+        # A sparse file of 4.4 GB (no disk used): refused in plain words.
+        path = os.path.join(self.scratch, "huge.txt")
+        with open(path, "wb") as f:
+            f.truncate(4400 * 1000 * 1000)
+        try:
+            self.open_by_chooser(path)
+            self.wait_for(lambda: self.state() == "failed", 20, "the huge file was not refused")
+            self.assertEqual(self.text_of("status"),
+                             "The page could not compute this text: the file is 4.4 GB, and the page reads files of"
+                             " up to 4.2 GB; the console program reads any (freqresp < huge.txt > freqresp.txt)")
+        finally:
+            os.remove(path)
+        self.enter("1")
+
     def test_a_file_cut_inside_a_character(self):
         # A failed text whose UTF-8 character is astride the first slice's
         # end, on a line begun before it.

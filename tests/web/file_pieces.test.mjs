@@ -81,8 +81,8 @@ test("the lines' index and windows, as for the text held whole", async () => {
         for (let k = 0; k < 5; k++) {
             const from = Math.floor(random() * (whole.total + 3));
             const count = 1 + Math.floor(random() * 40);
-            assert.deepEqual(await fileLinesWindow(blob, index, from, count, 20), linesWindow(text, whole, from, count, 20),
-                             JSON.stringify({from, count}));
+            assert.deepEqual(await fileLinesWindow(blob, index, from, count, 20),
+                             linesWindow(text, whole, from, count, 20), JSON.stringify({from, count}));
         }
     }
 });

@@ -28,6 +28,8 @@ const LINE_STEP = 1024;
 // The most output a run over a file keeps for Copy and Download (more is
 // written out again from the file, into a file the user chooses).
 export const HOLD_BYTES = 32 * 1000 * 1000;
+// The module's offsets in a text are 32-bit: the largest file it runs.
+export const MOST_FILE_BYTES = 2 ** 32 - 1;
 
 let text = ""; // the text of the latest run
 let index = null; // its lineIndex, made on demand
@@ -88,6 +90,12 @@ export function startRun(id, message) {
 // is bounded (HOLD_BYTES), as are the table's rows and the shown lines.
 function startFileRun(id, digits) {
     fileIndex = fileLineIndex(LINE_STEP);
+    if (file.size > MOST_FILE_BYTES) {
+        post(id, REPLY.failed, {message: "the file is " + (file.size / 1e9).toFixed(1) + " GB, and the page reads" +
+                                " files of up to 4.2 GB; the console program reads any (freqresp < " + file.name +
+                                " > freqresp.txt)"});
+        return;
+    }
     startPieces(program.runner, digits);
     post(id, REPLY.held, {lines: null, bytes: file.size, name: file.name});
     const held = {slice: (from, to) => valueText(program.runner, from, to)};
