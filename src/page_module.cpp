@@ -37,6 +37,15 @@ struct FailurePlace {
 
 struct Run {
     Text text = {nullptr, 0, 0};
+    // A text in pieces: text holds the bytes from offset base on; more
+    // pieces are to come while pieces is set. token_limit is the offset
+    // just after the last byte that is not white space in the pieces given,
+    // line_start_before the offset just after the last line end before base
+    // (0 when there is none).
+    std::size_t base = 0;
+    bool pieces = false;
+    std::size_t token_limit = 0;
+    std::size_t line_start_before = 0;
     int exponent_digits = 3;
     bool ended = true;
     int status = 0;
@@ -145,6 +154,16 @@ std::size_t consumed() {
     return static_cast<std::size_t>(input.offset) + input.pos;
 }
 
+// Whether every number of the pieces given so far has been read, with more
+// pieces to come. Every piece but the last ends in white space, so no read
+// that starts before token_limit needs a byte past the pieces' end.
+// The reader keeps the text's first bytes for the message's word on its
+// encoding, so none is read before they are all given (or the text ends).
+bool needs_piece() {
+    return run.pieces &&
+           (consumed() >= run.token_limit || run.base + run.text.size < InputBuffer::head_capacity);
+}
+
 // Appends a value's lines, and where its text stands (it starts after the
 // white space that follows the value before it, and ends where the reader
 // stopped); the buffer and the lists have room for them (reserve_output,
@@ -154,9 +173,11 @@ bool add_lines(const ValueLines& lines) {
         std::memcpy(output_bytes + output_size, line.bytes, line.size);
         output_size += line.size;
     }
-    std::size_t start = run.value_end;
+    // What lies before the bytes held is white space (the tail of a piece
+    // after its last number).
+    std::size_t start = run.value_end > run.base ? run.value_end : run.base;
     const std::size_t end = consumed();
-    while (start < end && is_space(run.text.bytes[start])) {
+    while (start < end && is_space(run.text.bytes[start - run.base])) {
         ++start;
     }
     ValueTexts& v = value_texts;
@@ -165,12 +186,16 @@ bool add_lines(const ValueLines& lines) {
     v.numbers[v.count] = run.state.last_number;
     ++v.count;
     run.value_end = end;
-    return true;
+    // In a text in pieces, the run stops after the last number of the
+    // pieces given: the next read would go past their end.
+    return !needs_piece();
 }
 
-// Where a failed read's text stands in the run's text.
+// Where a failed read's text stands in the run's text (which, in pieces,
+// starts in the bytes held: only white space and whole numbers lie before).
 FailurePlace failure_place(const ReadResult& read) {
-    const auto at = static_cast<std::size_t>(read.offset);
+    const auto offset = static_cast<std::size_t>(read.offset);
+    const std::size_t at = offset > run.base ? offset - run.base : 0;
     const std::size_t size = run.text.size;
     const char* const bytes = run.text.bytes;
     FailurePlace place{.start = at < size ? at : size,
@@ -186,7 +211,10 @@ FailurePlace failure_place(const ReadResult& read) {
     while (line_start > 0 && bytes[line_start - 1] != '\n' && bytes[line_start - 1] != '\r') {
         --line_start;
     }
-    place.column = place.start - line_start + 1;
+    const std::size_t line_offset = line_start > 0 ? run.base + line_start : run.line_start_before;
+    place.start += run.base;
+    place.end += run.base;
+    place.column = place.start - line_offset + 1;
     return place;
 }
 
@@ -348,6 +376,9 @@ int freqresp_step(std::size_t max_values) {
     // its lines reserved before its first number is read, so that no value
     // read is left without room for its lines.
     while (!run.ended && max_values > 0) {
+        if (needs_piece()) {
+            return FREQRESP_STEP_PIECE;
+        }
         const std::size_t count = max_values < values_held ? max_values : values_held;
         if (!reserve_output(count * value_room) || !reserve_values(count)) {
             return FREQRESP_STEP_NO_MEMORY;  // the rest waits for a later step
@@ -355,6 +386,9 @@ int freqresp_step(std::size_t max_values) {
         const RunStep step =
             run_values(input, coefficients, run.exponent_digits, run.state, count, add_lines);
         max_values -= count;
+        if (step.end == RunEnd::sink_stopped) {
+            return FREQRESP_STEP_PIECE;  // the last number of the pieces given
+        }
         if (step.end == RunEnd::input_ended) {
             end_run(0);
         } else if (step.end == RunEnd::input_failed) {
@@ -367,6 +401,68 @@ int freqresp_step(std::size_t max_values) {
         }
     }
     return run.ended ? FREQRESP_STEP_ENDED : FREQRESP_STEP_MORE;
+}
+
+void freqresp_start_pieces(int exponent_digits) {
+    freqresp_start(0, exponent_digits);
+    run.pieces = true;
+}
+
+char* freqresp_next_piece(std::size_t size) {
+    // The bytes the reader has not had yet (white space after the last
+    // number) stay, at the buffer's start; the line end last taken is kept
+    // as an offset.
+    Text& text = run.text;
+    for (std::size_t i = text.taken; i > 0; --i) {
+        if (text.bytes[i - 1] == '\n' || text.bytes[i - 1] == '\r') {
+            run.line_start_before = run.base + i;
+            break;
+        }
+    }
+    const std::size_t kept = text.size - text.taken;
+    if (size > SIZE_MAX - kept) {
+        return nullptr;
+    }
+    const std::size_t needed = kept + size == 0 ? 1 : kept + size;
+    if (needed > input_capacity) {
+        char* const grown = static_cast<char*>(std::malloc(needed));
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        if (kept > 0) {
+            std::memcpy(grown, text.bytes + text.taken, kept);
+        }
+        std::free(input_bytes);
+        input_bytes = grown;
+        input_capacity = needed;
+    } else if (kept > 0) {
+        std::memmove(input_bytes, text.bytes + text.taken, kept);
+    }
+    run.base += text.taken;
+    text = {input_bytes, kept, 0};
+    return input_bytes + kept;
+}
+
+void freqresp_add_piece(std::size_t size, int last) {
+    Text& text = run.text;
+    const std::size_t room = input_capacity - text.size;
+    const std::size_t end = text.size + (size < room ? size : room);
+    for (std::size_t i = end; i > text.size; --i) {
+        if (!is_space(text.bytes[i - 1])) {
+            run.token_limit = run.base + i;
+            break;
+        }
+    }
+    text.size = end;
+    run.pieces = last == 0;
+}
+
+const char* freqresp_piece(void) {
+    return run.text.bytes == nullptr ? "" : run.text.bytes;
+}
+
+std::size_t freqresp_piece_offset(void) {
+    return run.base;
 }
 
 std::size_t freqresp_step_values(void) {

@@ -31,6 +31,33 @@ FREQRESP_EXPORT(freqresp_input) char* freqresp_input(size_t size);
 // (exponent_digits: 2, or 3 for any other value).
 FREQRESP_EXPORT(freqresp_start) void freqresp_start(size_t size, int exponent_digits);
 
+// A run over a text given in pieces, so that a text of any size (a file,
+// read a slice at a time) never has to be in memory whole: the output,
+// error, status and places are those of the run over the pieces' bytes
+// joined. Every piece but the last ends in a white space byte (TAB, LF, VT,
+// FF, CR or SPACE); a piece may hold no number at all, and the run reads
+// nothing until its first 16 bytes are given. The run starts with
+// no bytes (its first step asks for a piece); offsets stay those of the
+// joined text.
+FREQRESP_EXPORT(freqresp_start_pieces) void freqresp_start_pieces(int exponent_digits);
+
+// A buffer for the run's next piece, of size bytes, valid until the next
+// call to freqresp_next_piece or freqresp_input; null when the memory cannot
+// be had. The caller copies the piece there.
+FREQRESP_EXPORT(freqresp_next_piece) char* freqresp_next_piece(size_t size);
+
+// Gives the run the piece last written to freqresp_next_piece's buffer, of
+// size bytes (at most the buffer's); last: 1 when it ends the text.
+FREQRESP_EXPORT(freqresp_add_piece) void freqresp_add_piece(size_t size, int last);
+
+// Where the bytes held for the run stand: the joined text's bytes from
+// offset freqresp_piece_offset() on are at freqresp_piece(), up to the end
+// of the last piece given (for a run over a whole text, the text and 0).
+// The texts of the values taken after a step, and the failed text, are
+// among them.
+FREQRESP_EXPORT(freqresp_piece) const char* freqresp_piece(void);
+FREQRESP_EXPORT(freqresp_piece_offset) size_t freqresp_piece_offset(void);
+
 // What freqresp_step returns.
 enum {
     // The run is over: the text ended, or a failure stopped it (see
@@ -42,7 +69,11 @@ enum {
     // values made before are in the buffer, the run is not over, and a step
     // after the output is taken (or memory is freed) goes on where this one
     // stopped. For a caller that cannot free memory, a failure of the run.
-    FREQRESP_STEP_NO_MEMORY = 2
+    FREQRESP_STEP_NO_MEMORY = 2,
+    // A run over a text in pieces has taken every value of the pieces given
+    // so far: give it the next piece (freqresp_next_piece, freqresp_add_piece),
+    // then step again.
+    FREQRESP_STEP_PIECE = 3
 };
 
 // Computes up to max_values more values of the run, appending their lines to

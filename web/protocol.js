@@ -7,10 +7,12 @@
 // Page to worker.
 export const REQUEST = Object.freeze({
     module: "module", // {bytes}: the program's module, once
-    run: "run", // {text, digits, held}: a new run; text null: the text of the run before
+    run: "run", // {text, digits, held, file}: a new run; text null: the text (or file) of the run before;
+    // file: a File, read in pieces and held as the text
     cancel: "cancel", // {of}: ends run `of`; never answered
     lines: "lines", // {from, count}: lines of the text, for a view of it
     export: "export", // {of, format}: the whole result of run `of`, "txt" or "csv"
+    stream: "stream", // {of, format, handle}: the result of run `of`, too big to hold, into a file handle
     sweep: "sweep", // {from, to, points (the fields' texts), scale, shownLines, shownCharacters}
     gain: "gain", // {text}: the gain the program prints for a frequency's text
     curve: "curve", // {from, to, scale}: the curve over from..to kHz, "log" or "linear"
@@ -22,11 +24,13 @@ export const REQUEST = Object.freeze({
 export const REPLY = Object.freeze({
     ready: "ready", // {lines, curve, coefficients}: the module is up, with the default curve
     failed: "failed", // {message}: the request could not be answered
-    held: "held", // {lines, bytes}: the size of a held text, before its run's result
+    held: "held", // {lines, bytes, name}: the size of a held text (a file's: lines null until its end, and its
+    // name), before its run's result
     progress: "progress", // {values, consumed, size}
-    done: "done", // {values, error, status, rows, shown, shownValues, extent, failure, outputBytes}
+    done: "done", // {values, error, status, rows, shown, shownValues, extent, failure, outputBytes, outputHeld}
     lines: "lines", // {from, lines, total, width}
-    exported: "exported", // {blob}: null when that run is no longer the last
+    exported: "exported", // {blob}: null when that run is no longer the last, or its output is not held
+    streamed: "streamed", // {bytes}: written; null when that run is no longer the last
     sweep: "sweep", // {text}, {text: null, lines, bytes} (held as the next run's text) or {refusal}
     gain: "gain", // {text, gain}: gain null when the text is not one number
     curve: "curve", // {from, to, scale, rows}

@@ -1654,10 +1654,236 @@ class PageCases:
         for kind in ("dragEnter", "dragOver", "drop"):
             self.driver.execute_cdp_cmd("Input.dispatchDragEvent",
                                         {"type": kind, "x": r[0], "y": r[1], "data": data})
-        self.wait_for(lambda: "A long text" in self.text_of("big-input-note"), 20, "the dropped file was not held")
+        self.wait_for(lambda: "The file long.txt: 3,000 lines" in self.text_of("big-input-note"), 20,
+                      "the dropped file was not held")
         self.wait_done()
         self.assert_downloads(text)
         self.assertIn("Opened long.txt", self.text_of("open-file-note"))
+        self.enter("1")
+
+    # A file read in slices (the worker's reads are of 4 MiB).
+    SLICE = 1 << 22
+
+    def big_file(self, path, size, rng):
+        """A file of about size bytes of frequencies: lines of one to three
+        values, CR LF or LF ended, a CR LF astride the first slice's end; its
+        last line, begun in the slice before the last, fails on a word.
+        Written from 64 blocks of random lines in a random order."""
+        blocks = []
+        for _ in range(64):
+            lines = []
+            for _ in range(size // 64 // 24 + 1):
+                values = [random_number(rng, within_double=True) for _ in range(rng.randint(1, 3))]
+                lines.append(rng.choice([" ", "\t", "  "]).join(values) + rng.choice(["\r\n", "\n"]))
+            blocks.append("".join(lines).encode("ascii"))
+        with open(path, "wb") as f:
+            head = b"".join(blocks[:4])
+            cut = head.rfind(b"\n", 0, self.SLICE - 2) + 1
+            f.write(head[:cut] + b" " * (self.SLICE - 1 - cut) + b"\r\n")
+            written = self.SLICE + 1
+            while written < size:
+                block = rng.choice(blocks)
+                f.write(block)
+                written += len(block)
+            # The last line starts 4 bytes before a slice's end.
+            fill = (-written - 4) % self.SLICE
+            f.write(b"\n" * fill + b"1 2 3 4.5kHz\r\n")
+            return written + fill + 14
+
+    def native_file(self, path):
+        """The native program's (stdout, stderr) bytes for a file."""
+        env = dict(os.environ)
+        env.pop("PRINTF_EXPONENT_DIGITS", None)
+        with open(path, "rb") as f:
+            r = subprocess.run([NATIVE], stdin=f, capture_output=True, env=env, check=False)
+        return r.stdout, r.stderr
+
+    def renderer_rss(self):
+        """The resident bytes of the browser's renderer processes (the page
+        and its worker)."""
+        total = 0
+        for pid in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    if b"--type=renderer" not in f.read() or self.scratch.encode() not in self.user_data(pid):
+                        continue
+                with open("/proc/%s/status" % pid) as f:
+                    total += 1024 * int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+            except (OSError, AttributeError, ValueError):
+                continue
+        return total
+
+    def user_data(self, pid):
+        """The profile folder of the browser a process belongs to, from its
+        ancestors' command lines."""
+        for _ in range(6):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    line = f.read()
+                if b"--user-data-dir=" in line:
+                    return line
+                with open("/proc/%s/stat" % pid) as f:
+                    pid = f.read().rsplit(")", 1)[1].split()[1]
+            except OSError:
+                return b""
+        return b""
+
+    def open_by_chooser(self, path):
+        self.enter("")
+        self.driver.find_element(By.ID, "open-file").send_keys(path)
+
+    def test_a_big_file_in_slices(self):
+        rng = random.Random(3737)
+        path = os.path.join(self.scratch, "big.txt")
+        try:
+            size = self.big_file(path, 100 * 1000 * 1000, rng)
+            out, err = self.native_file(path)
+            values = out.count(b"\n") // 3
+            self.assertIn(b"kHz", err)
+            before = self.renderer_rss()
+            most = [before]
+            sampling = threading.Event()
+
+            def sample():
+                while not sampling.wait(0.1):
+                    most[0] = max(most[0], self.renderer_rss())
+            sampler = threading.Thread(target=sample)
+            sampler.start()
+            started = time.monotonic()
+            try:
+                self.open_by_chooser(path)
+                self.wait_for(lambda: self.state() == "busy", 20, "the file's run did not start")
+                self.wait_done(600)
+            finally:
+                sampling.set()
+                sampler.join()
+            seconds = time.monotonic() - started
+            print("\n%s: a file of %.1f MB, %d values in %.1f s (%.2f M values/s); renderer RSS %.0f MB before,"
+                  " at most %.0f MB during the run" % (type(self).__name__, size / 1e6, values, seconds,
+                                                      values / seconds / 1e6, before / 1e6, most[0] / 1e6),
+                  file=sys.stderr)
+            # What the page shows, the native program's: the first values'
+            # lines, the table's rows, the message, where it stands.
+            shown = self.text_of("output").encode("latin-1")
+            self.assertEqual(shown, out[:len(shown)])
+            self.assertEqual(shown.count(b"\n"), 3000)
+            self.assertEqual(self.text_of("error").encode("latin-1"), err)
+            self.assertIn("%s values before the failure" % format(values, ","), self.text_of("status"))
+            lines = out.split(b"\n")
+            rows = self.driver.execute_script(
+                "return [...document.querySelectorAll('#table-body tr')].slice(0, 200)"
+                ".map(tr => [...tr.cells].slice(1, 4).map(td => td.textContent))")
+            self.assertEqual(rows, [[x.decode() for x in lines[3 * i:3 * i + 3]] for i in range(200)])
+            note = self.text_of("big-input-note")
+            self.assertIn("The file big.txt: ", note)
+            self.assertIn("%.1f MB" % (size / 1e6), note)
+            self.assertIn("too big to hold here", self.text_of("output-note"))
+            # The failed text's line, begun a slice before it, in the view.
+            total = self.driver.execute_script("return document.getElementById('big-input-note').textContent")
+            line = int(re.search(rb"line (\d+):", err).group(1))
+            self.assertIn("%s lines" % format(line, ","), total)
+            self.assertEqual(self.text_of("error-where"), "Line %s, column 10 of the text." % format(line, ","))
+            self.driver.find_element(By.ID, "select-failure").click()
+            self.wait_for(lambda: "of %s" % format(line, ",") in self.text_of("view-range"), 20, "no view at the line")
+            shown_lines, marked = self.driver.execute_script(
+                "const $ = (id) => document.getElementById(id);"
+                "return [$('view-lines').textContent.split('\\n'),"
+                " [...$('view-lines').querySelectorAll('mark')].map(m => m.textContent)]")
+            self.assertEqual(shown_lines[-1], "1 2 3 4.5kHz")
+            self.assertEqual(marked, ["kHz"])
+            # The page held neither the file nor the output.
+            self.assertLess(most[0] - before, 250e6)
+            # Copy: too big; Download where there is no save dialog: what it
+            # would take, and the console program.
+            self.driver.find_element(By.ID, "copy").click()
+            self.wait_for(lambda: "too big to copy" in self.text_of("copy-status"), 10, "Copy said nothing")
+            self.driver.execute_script("window.keptPicker = window.showSaveFilePicker;"
+                                       "window.showSaveFilePicker = undefined")
+            self.driver.find_element(By.ID, "download-txt").click()
+            said = self.text_of("copy-status")
+            self.assertIn("The output is %.1f MB" % (len(out) / 1e6), said)
+            self.assertIn("The console program is the tool for it: freqresp < big.txt > freqresp.txt", said)
+            self.stream_download(out)
+        finally:
+            if os.path.exists(path):
+                os.remove(path)
+
+    def stream_download(self, out):
+        """Download .txt of an output too big to hold, into a file chosen
+        through the save dialog (a file of the page's own storage, which a
+        test can pick): the native program's bytes."""
+        usable = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.storage.getDirectory().then(() => done(true), () => done(false))")
+        if not usable:
+            return  # no storage of its own (a page from file://)
+        self.driver.execute_script(
+            "window.showSaveFilePicker = async (options) => {"
+            "  window.suggested = options.suggestedName;"
+            "  const root = await navigator.storage.getDirectory();"
+            "  return root.getFileHandle('saved.txt', {create: true});"
+            "}")
+        self.driver.find_element(By.ID, "download-txt").click()
+        self.wait_for(lambda: self.text_of("copy-status").startswith("Saved"), 300, "not saved")
+        self.assertEqual(self.text_of("copy-status"), "Saved %.1f MB into saved.txt." % (len(out) / 1e6))
+        digest = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "(async () => {"
+            "  const root = await navigator.storage.getDirectory();"
+            "  const file = await (await root.getFileHandle('saved.txt')).getFile();"
+            "  const hash = await crypto.subtle.digest('SHA-256', await file.arrayBuffer());"
+            "  await root.removeEntry('saved.txt');"
+            "  return [file.size, [...new Uint8Array(hash)].map(b => b.toString(16).padStart(2, '0')).join('')];"
+            "})().then(done, e => done(String(e)))")
+        self.assertEqual(digest, [len(out), hashlib.sha256(out).hexdigest()])
+        self.assertEqual(self.driver.execute_script("return window.suggested"), "freqresp.txt")
+        self.driver.execute_script("window.showSaveFilePicker = window.keptPicker")
+
+    def test_a_file_beyond_the_modules_offsets(self):
+        # A sparse file of 4.4 GB (no disk used): refused in plain words.
+        path = os.path.join(self.scratch, "huge.txt")
+        with open(path, "wb") as f:
+            f.truncate(4400 * 1000 * 1000)
+        try:
+            self.open_by_chooser(path)
+            self.wait_for(lambda: self.state() == "failed", 20, "the huge file was not refused")
+            self.assertEqual(self.text_of("status"),
+                             "The page could not compute this text: the file is 4.4 GB, and the page reads files of"
+                             " up to 4.2 GB; the console program reads any (freqresp < huge.txt > freqresp.txt)")
+        finally:
+            os.remove(path)
+        self.enter("1")
+
+    def test_a_file_cut_inside_a_character(self):
+        # A failed text whose UTF-8 character is astride the first slice's
+        # end, on a line begun before it.
+        path = os.path.join(self.scratch, "cut.txt")
+        head = b"0.5\n" * ((self.SLICE - 8) // 4)
+        spaces = self.SLICE - 4 - len(head)
+        text = head + b" " * spaces + b"1 5\xc2\xb5s 2\n"
+        self.assertEqual(text[self.SLICE - 1:self.SLICE + 1], "\u00b5".encode())
+        with open(path, "wb") as f:
+            f.write(text)
+        try:
+            out, err = self.native_file(path)
+            self.open_by_chooser(path)
+            self.wait_for(lambda: "The file cut.txt" in self.text_of("big-input-note"), 20, "not held")
+            self.wait_done()
+            self.assertEqual(self.text_of("error"), err.decode("utf-8"))
+            self.assertIn(r'"\xC2\xB5s"', self.text_of("error"))
+            self.assertEqual(self.text_of("error-where"), "Line %s, column %d of the text." %
+                             (format(len(head) // 4 + 1, ","), spaces + 4))
+            self.assertEqual(self.downloaded("download-txt", "freqresp.txt").encode("latin-1"), out)
+            # The CSV, made from the file again: a row a value, the native lines.
+            rows = self.downloaded("download-csv", "freqresp.csv").split("\n")
+            lines = out.decode("ascii").split("\n")
+            self.assertEqual(len(rows) - 2, len(lines) // 3)
+            texts = text.split()
+            texts[len(rows) - 3] = b"5"  # read from "5\xc2\xb5s", before its failed text
+            for i in (0, 1, len(rows) - 3):
+                self.assertEqual(rows[i + 1].split(",")[:4], [texts[i].decode()] + lines[3 * i:3 * i + 3])
+        finally:
+            os.remove(path)
         self.enter("1")
 
     def saved(self, button_id, name):

@@ -736,6 +736,118 @@ for (const [name, text] of failuresTable) {
           JSON.stringify({ got: f, start, end, lineStart, message: want }));
 }
 
+// ---- A text in pieces, as the page reads a file a slice at a time: the
+// same output, message, status and places as the text whole, wherever the
+// pieces are cut after a white space byte (a CR LF cut between its bytes,
+// a piece of white space only, an empty piece).
+
+const STEP_PIECE = 3;
+
+// The run over text cut at the given offsets (each just after a white
+// space byte, or at the end), stepped as steps says; each value's text read
+// from the bytes the module holds.
+function runPieces(text, cuts, steps = () => 4096) {
+    freshInstance();
+    m.freqresp_start_pieces(3);
+    const ends = [...cuts, text.length];
+    let given = 0;
+    const out = [];
+    const texts = [];
+    const starts = [];
+    const valueEnds = [];
+    let asked = 0;
+    for (let step = 0;; step += 1) {
+        const answer = m.freqresp_step(steps(step));
+        const count = m.freqresp_value_count();
+        const piece = m.freqresp_piece();
+        const base = Number(m.freqresp_piece_offset());
+        const s = new Uint32Array(m.memory.buffer, m.freqresp_value_starts(), count).slice();
+        const e = new Uint32Array(m.memory.buffer, m.freqresp_value_ends(), count).slice();
+        for (let i = 0; i < count; i++) {
+            starts.push(s[i]);
+            valueEnds.push(e[i]);
+            texts.push(bytesAt(piece + s[i] - base, e[i] - s[i]).toString('latin1'));
+        }
+        m.freqresp_take_values();
+        out.push(bytesAt(m.freqresp_output(), m.freqresp_output_size()));
+        m.freqresp_take_output();
+        if (answer === STEP_PIECE) {
+            const end = ends[asked++];
+            const bytes = text.subarray(given, end);
+            const at = m.freqresp_next_piece(bytes.length);
+            new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+            m.freqresp_add_piece(bytes.length, asked === ends.length ? 1 : 0);
+            given = end;
+            continue;
+        }
+        if (answer !== STEP_MORE) {
+            break;
+        }
+    }
+    return { out: Buffer.concat(out), err: errorText(), status: m.freqresp_status(), texts,
+             starts, ends: valueEnds, asked: asked, failure: {
+                 start: m.freqresp_failure_start(), end: m.freqresp_failure_end(),
+                 line: m.freqresp_failure_line(), column: m.freqresp_failure_column(),
+                 kind: m.freqresp_failure_kind() } };
+}
+
+// count offsets, each just after a white space byte at or after a random
+// place (some repeated: empty pieces), in order.
+function randomCuts(text, count, rng) {
+    const cuts = [];
+    for (let k = 0; k < count; k++) {
+        let at = rng.below(text.length + 1);
+        while (at < text.length && !isSpace(text[at])) {
+            at += 1;
+        }
+        if (at < text.length) {
+            cuts.push(at + 1);
+        }
+    }
+    return cuts.sort((x, y) => x - y);
+}
+
+{
+    const rng = generator(37);
+    const crlf = Buffer.from('1\r\n2\r\n\r\n   \r\n3\r\nkHz\r\n');
+    const spaces = Buffer.from(`1\n${' '.repeat(40000)}\n\n2 x`);
+    const cases = [['the example sweep', sweep], ['20000 random values', randomText], ['12000 ones', ones],
+                   ['CR LF lines, a word last', crlf], ['a long run of white space, a word last', spaces],
+                   ['a word on a line begun pieces before', Buffer.from('5\r\n1 2 3\t4 5 6 7 8 9 abc\n')],
+                   ['a word on the first line, pieces after it began', Buffer.from('1 2 3 4 -x')],
+                   ...failuresTable];
+    for (const [name, text] of cases) {
+        const whole = runModule(text);
+        const places = valueTexts(text, () => 4096);
+        const wholeTexts = places.starts.map((start, i) => text.subarray(start, places.ends[i]).toString('latin1'));
+        const ways = [['in one piece', []], ['a piece after every white space byte',
+                                              [...text.keys()].filter((i) => isSpace(text[i])).map((i) => i + 1)
+                                                  .slice(0, 3000)],
+                      ['in random pieces', randomCuts(text, 1 + rng.below(40), rng)],
+                      ['in random pieces, one value a step', randomCuts(text, 1 + rng.below(40), rng)]];
+        for (const [how, cuts] of ways) {
+            const got = runPieces(text, cuts, how.endsWith('one value a step') ? () => 1 : () => 4096);
+            const same = Buffer.compare(got.out, whole.out) === 0 && Buffer.compare(got.err, whole.err) === 0 &&
+                         got.status === whole.status;
+            check(same, `${name}, ${how} (${cuts.length + 1}): the output, message and status of the whole text`,
+                  same ? '' : `${firstDifference(got.out, whole.out)}; ${got.err} against ${whole.err}`);
+            const placed = JSON.stringify([got.starts, got.ends, got.texts, got.failure]) ===
+                           JSON.stringify([places.starts, places.ends, wholeTexts, places.failure]);
+            check(placed, `${name}, ${how}: each value's text and the failed text's place as in the whole text`,
+                  placed ? '' : JSON.stringify([got.failure, places.failure]));
+        }
+    }
+    // Every cut of a CR LF text, one by one.
+    let all = true;
+    for (let at = 1; at < crlf.length; at++) {
+        if (isSpace(crlf[at - 1])) {
+            const got = runPieces(crlf, [at]);
+            all &&= Buffer.compare(got.err, runModule(crlf).err) === 0;
+        }
+    }
+    check(all, 'CR LF lines cut after each white space byte: the line in the message as whole');
+}
+
 check(calledImports.length === 0, 'the module called none of its imports',
       calledImports.join(' '));
 fs.rmSync(scratch, { recursive: true, force: true });

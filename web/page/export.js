@@ -1,6 +1,6 @@
 // The result and the curve out of the page: Copy, the two downloads (the
 // whole result, from the worker), and the curve as SVG or PNG.
-import {REQUEST} from "../protocol.js";
+import {REPLY, REQUEST} from "../protocol.js";
 import {request} from "./client.js";
 import {downloadName} from "./components.js";
 import {$, plural, save, say, svg} from "./dom.js";
@@ -18,7 +18,47 @@ function exported(slot, format) {
     });
 }
 
+// An output too big to hold (a long file's): written out again by the
+// worker, from the file, into a file chosen in the browser's save dialog,
+// where the browser has one; else what it would take, and the tool for it.
+async function downloadStreamed(name, format) {
+    const status = $("copy-status");
+    const size = (state.result.outputBytes / 1e6).toFixed(1) + " MB";
+    if (typeof window.showSaveFilePicker !== "function") {
+        const file = state.held?.name ?? "frequencies.txt";
+        say(status, "The output is " + size + (format === "csv" ? " before its CSV columns" : "") +
+            ", too big for this page to hold, and this browser cannot write it straight into a file." +
+            " The console program is the tool for it: freqresp < " + file + " > " + name);
+        return;
+    }
+    let handle;
+    try {
+        handle = await window.showSaveFilePicker({
+            suggestedName: name,
+            types: [{description: format === "csv" ? "CSV" : "Text",
+                     accept: format === "csv" ? {"text/csv": [".csv"]} : {"text/plain": [".txt"]}}],
+        });
+    } catch (error) {
+        say(status, error && error.name === "AbortError" ? "Not saved." : "Could not save: " + error.message);
+        return;
+    }
+    say(status, "Writing " + size + (format === "csv" ? " and the CSV columns" : "") + " into " + handle.name + "…");
+    request("export-" + format, REQUEST.stream, {of: state.result.id, format, handle}, (message) => {
+        if (message.kind === REPLY.failed) {
+            say(status, "Could not write " + handle.name + ": " + message.message);
+        } else if (message.bytes === null) {
+            say(status, GONE);
+        } else {
+            say(status, "Saved " + (message.bytes / 1e6).toFixed(1) + " MB into " + handle.name + ".");
+        }
+    });
+}
+
 function download(name, format) {
+    if (state.result.outputHeld === false) {
+        downloadStreamed(name, format);
+        return;
+    }
     exported("export-" + format, format).then((blob) => {
         if (blob === null) {
             say($("copy-status"), GONE);
@@ -40,6 +80,12 @@ async function copy() {
     const result = state.result;
     const status = $("copy-status");
     const values = result.values;
+    if (result.outputHeld === false) {
+        say(status, "The output is " + (result.outputBytes / 1e6).toFixed(1) + " MB, too big to copy;" +
+            " Download .txt writes it into a file.");
+        $("download-txt").focus();
+        return;
+    }
     if (result.outputBytes > COPY_MOST) {
         say(status, "The output is " + (result.outputBytes / 1e6).toFixed(1) + " MB, more than Copy hands to the" +
             " clipboard at once (" + COPY_MOST / 1e6 + " MB) without holding up the page; Download .txt holds it.");

@@ -1,15 +1,21 @@
 // Opening a file of frequencies: the file chooser (#open-file) or a file
-// dropped anywhere on the page. Its text goes the way of a paste: into the
-// text area when it is short enough to show, else held by the worker.
+// dropped anywhere on the page. A short one's text goes the way of a paste,
+// into the text area; a longer one is held by the worker as the file
+// itself, which it reads a slice at a time (a file of any size, its bytes as
+// the console program reads them).
 import {$, say} from "./dom.js";
-import {compute, hold, release, tooLong} from "./run.js";
+import {SHOWN_CHARACTERS, compute, hold, release, tooLong} from "./run.js";
 import {state} from "./state.js";
 
+// A file of more bytes than this is not read here at all (a character of
+// the text area takes at most 4 bytes).
+const READ_HERE_BYTES = 4 * SHOWN_CHARACTERS;
+
 async function openFile(file) {
-    const text = await file.text();
     state.pasted = false;
-    if (tooLong(text)) {
-        hold(text);
+    const text = file.size <= READ_HERE_BYTES ? await file.text() : null;
+    if (text === null || tooLong(text)) {
+        hold(null, file);
     } else {
         release();
         $("input").value = text;

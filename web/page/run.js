@@ -49,9 +49,12 @@ export function compute(select = false) {
     // The fields' circuit first: the worker takes requests in order.
     syncComponents();
     let text = input.value;
+    let file = null;
     if (state.held !== null) {
         text = state.held.waiting; // null once the worker has it
         state.held.waiting = null;
+        file = state.held.sending;
+        state.held.sending = null;
     }
     const run = {id: 0, started: performance.now(), timer: 0, values: 0,
                  text: state.held === null ? input.value : null, select, fromPaste: state.pasted,
@@ -60,7 +63,7 @@ export function compute(select = false) {
     $("progress").value = 0;
     $("progress-text").textContent = "";
     run.id = request("run", REQUEST.run,
-                     {text, digits: $("two-digit-exponents").checked ? 2 : 3, held: state.held !== null},
+                     {text, digits: $("two-digit-exponents").checked ? 2 : 3, held: state.held !== null, file},
                      (message) => runReply(run, message));
     state.run = run;
     if (state.held !== null) {
@@ -122,14 +125,15 @@ function showResult(then) {
 // A long text into the worker's keeping: the text area stays in view,
 // empty and read-only (the focus stays in it, and a paste there replaces
 // the text), with a note and a way to see the text below it.
-// text null: the worker holds it already (a long sweep).
-export function hold(text) {
-    state.held = {waiting: text};
+// text null: the worker holds it already (a long sweep), or file is given:
+// a File the worker reads a slice at a time, never whole.
+export function hold(text, file = null) {
+    state.held = {waiting: text, sending: file, name: file === null ? null : file.name};
     input.value = "";
     input.readOnly = true;
     input.classList.add("held");
     input.placeholder = "A long text is held, as said below. Paste here to replace it, or Clear it to type.";
-    $("big-input-note").textContent = "A long text, being read…";
+    $("big-input-note").textContent = file === null ? "A long text, being read…" : "A long file, being read…";
     $("big-input").hidden = false;
     hideView();
     compute();
@@ -144,17 +148,20 @@ export function release() {
     hideView();
 }
 
-export function describeHeld(lines, bytes) {
-    $("big-input-note").textContent =
-        "A long text: " + plural(lines, "line", "lines") + ", " + (bytes / 1e6).toFixed(1) +
-        " MB. It is computed in full but not shown in the box, where a text this long would make" +
-        " every keystroke slow. Paste again to replace it.";
+// lines null: a file whose lines are being counted as it is read.
+export function describeHeld(lines, bytes, name = null) {
+    const size = (lines === null ? "" : plural(lines, "line", "lines") + ", ") + (bytes / 1e6).toFixed(1) + " MB";
+    $("big-input-note").textContent = name === null
+        ? "A long text: " + size + ". It is computed in full but not shown in the box, where a text this long" +
+          " would make every keystroke slow. Paste again to replace it."
+        : "The file " + name + ": " + size + ". It is computed in full, read a slice at a time, but not shown" +
+          " in the box. Open another file or paste to replace it.";
 }
 
 function runReply(run, message) {
     if (message.kind === REPLY.held) {
         if (state.held !== null) {
-            describeHeld(message.lines, message.bytes);
+            describeHeld(message.lines, message.bytes, message.name ?? null);
         }
         return;
     }
@@ -188,7 +195,7 @@ function finish(run, message) {
                     rows: message.rows, shown: message.shown, shownValues: message.shownValues,
                     extent: message.extent, failure: message.failure, text: run.text, select: run.select,
                     fromPaste: run.fromPaste,
-                    outputBytes: message.outputBytes};
+                    outputBytes: message.outputBytes, outputHeld: message.outputHeld};
     state.run = null;
     state.status = {kind: "done", values: message.values, failed: message.error !== "", seconds};
     render(); // still busy until the result is shown
@@ -227,9 +234,13 @@ function showOutput(first) {
     const more = result.shownValues < result.values;
     const note = $("output-note");
     note.hidden = !more;
-    note.textContent = more
-        ? "The lines of the first " + plural(result.shownValues, "value", "values") + " of " +
-          result.values.toLocaleString("en") + ": Copy and Download hold all " +
-          (state.linesPerValue * result.values).toLocaleString("en") + " lines."
-        : "";
+    const all = (state.linesPerValue * result.values).toLocaleString("en") + " lines";
+    note.textContent = !more
+        ? ""
+        : "The lines of the first " + plural(result.shownValues, "value", "values") + " of " +
+          result.values.toLocaleString("en") + ": " +
+          (result.outputHeld === false
+              ? "the whole output, " + (result.outputBytes / 1e6).toFixed(1) + " MB, is too big to hold here;" +
+                " Download .txt writes all " + all + " into a file you choose."
+              : "Copy and Download hold all " + all + ".");
 }

@@ -6,7 +6,7 @@ import {REPLY, REQUEST} from "../protocol.js";
 import {CURVE_FROM, CURVE_POINTS, CURVE_TO, curve, curveRows, designCurve} from "./curve.js";
 import {figuresOf} from "./figures.js";
 import {coefficientsOf, gainOf, load, program, setComponents} from "./program.js";
-import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, sweepOf} from "./runs.js";
+import {cancelRun, describe, exportOf, linesOf, setPoster, startRun, streamOf, sweepOf} from "./runs.js";
 
 function post(id, kind, fields) {
     self.postMessage({kind, id, ...fields});
@@ -27,11 +27,14 @@ const answers = {
         cancelRun(message.of);
         return null;
     },
-    [REQUEST.lines](message) {
-        return [REPLY.lines, linesOf(message.from, message.count)];
+    async [REQUEST.lines](message) {
+        return [REPLY.lines, await linesOf(message.from, message.count)];
     },
-    [REQUEST.export](message) {
-        return [REPLY.exported, {blob: exportOf(message.of, message.format)}];
+    async [REQUEST.export](message) {
+        return [REPLY.exported, {blob: await exportOf(message.of, message.format)}];
+    },
+    async [REQUEST.stream](message) {
+        return [REPLY.streamed, {bytes: await streamOf(message.of, message.format, message.handle)}];
     },
     [REQUEST.sweep](message) {
         return [REPLY.sweep, sweepOf(message)];

@@ -10,11 +10,16 @@ import {instantiate} from "./wasi.js";
 // over. Any other answer is a failure of the page's run, not the console's.
 export const STEP_MORE = 1;
 export const STEP_DONE = 0;
+// A run over a text in pieces wants its next piece.
+export const STEP_PIECE = 3;
 
 export const program = {
     runner: null, // {exports, memory}
     probe: null,
-    design: null,
+    design: null, // always the design's circuit, for its faint curve beside others
+    exporter: null, // made when an output too big to hold is written out
+    module: null,
+    componentTexts: null, // the circuit's fields as last set, null for the design's
     stepValues: 0, // values computed between two looks at the clock
     lines: 0, // lines per value
 };
@@ -28,6 +33,7 @@ export async function load(bytes) {
     program.runner = await instantiate(module);
     program.probe = await instantiate(module);
     program.design = await instantiate(module);
+    program.module = module;
     program.stepValues = program.runner.exports.freqresp_step_values();
     program.lines = program.runner.exports.freqresp_lines_per_value();
 }
@@ -51,6 +57,59 @@ export function step(instance) {
         throw new Error("the program has no memory for more of this text's output");
     }
     return answer === STEP_MORE;
+}
+
+// A run over a text in pieces (file_pieces.js), its first step asking for
+// the first piece.
+export function startPieces(instance, digits) {
+    instance.exports.freqresp_start_pieces(digits);
+}
+
+// The run's next piece, {bytes, last}, into the instance.
+export function addPiece(instance, piece) {
+    const e = instance.exports;
+    const at = e.freqresp_next_piece(piece.bytes.length);
+    if (at === 0) {
+        throw new Error("the module has no memory for a piece of " + piece.bytes.length + " bytes");
+    }
+    new Uint8Array(instance.memory.buffer, at, piece.bytes.length).set(piece.bytes);
+    e.freqresp_add_piece(piece.bytes.length, piece.last ? 1 : 0);
+}
+
+// One step of a run over a text in pieces: STEP_MORE, STEP_DONE or
+// STEP_PIECE.
+export function stepPieces(instance) {
+    const answer = instance.exports.freqresp_step(program.stepValues);
+    if (answer !== STEP_MORE && answer !== STEP_DONE && answer !== STEP_PIECE) {
+        throw new Error("the program has no memory for more of this text's output");
+    }
+    return answer;
+}
+
+// Where byte 0 of the run's text would stand in the instance's memory: the
+// values' and the failed text's offsets, added to it, address the bytes
+// held (for a text in pieces, only those of the pieces not yet passed).
+export function textAt(instance) {
+    return instance.exports.freqresp_piece() - instance.exports.freqresp_piece_offset();
+}
+
+// The texts of values, from the bytes held (ASCII: numbers).
+export function valueText(instance, start, end) {
+    return latin1.decode(new Uint8Array(instance.memory.buffer, textAt(instance) + start, end - start));
+}
+
+// The instance that writes an output too big to hold out again, with the
+// circuit given.
+export async function exporterWith(componentTexts) {
+    if (program.exporter === null) {
+        program.exporter = await instantiate(program.module);
+    }
+    if (componentTexts === null) {
+        program.exporter.exports.freqresp_design_components();
+    } else if (setIn(program.exporter, componentTexts) !== 0) {
+        throw new Error("the circuit's values of that run are refused");
+    }
+    return program.exporter;
 }
 
 // The output lines made since the last take, as text (the module writes only
@@ -181,6 +240,7 @@ export function setComponents(texts) {
     const refused = setIn(program.runner, texts);
     if (refused === 0) {
         setIn(program.probe, texts);
+        program.componentTexts = [...texts];
     }
     const e = program.runner.exports;
     return {

@@ -17,15 +17,19 @@ export function cut(token) {
 }
 
 // A record of a run's values, filled by addValues as its steps come.
-export function valueRecord(keptTexts) {
-    return {keptTexts, texts: [], numbers: [], low: Infinity, high: 0, off: [], offCount: 0, lists: [],
-            linearLow: Infinity, linearHigh: -Infinity};
+// withLists: where every value's text stands is kept (for a text that is
+// held whole; not for a file, read in pieces).
+export function valueRecord(keptTexts, withLists = true) {
+    return {keptTexts, texts: [], numbers: [], low: Infinity, high: 0, off: [], offCount: 0,
+            lists: withLists ? [] : null, linearLow: Infinity, linearHigh: -Infinity};
 }
 
 // Adds a step's values (takeValues) of the run over text.
 export function addValues(record, text, values) {
     const {starts, ends, numbers} = values;
-    record.lists.push({starts, ends});
+    if (record.lists !== null) {
+        record.lists.push({starts, ends});
+    }
     for (let i = 0; i < numbers.length; i++) {
         if (record.texts.length < record.keptTexts) {
             record.texts.push(text.slice(starts[i], ends[i]));
