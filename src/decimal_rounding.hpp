@@ -25,8 +25,10 @@ inline SixDigits round_six_digits(ExtendedBits bits);
 
 // The common path of round_six_digits on its own, for a caller with a short
 // path of its own: the same result wherever one product at the first scale
-// tried settles the rounding (all but a few values in a hundred), and digits
-// 0 elsewhere. Only for a normal value (extended_format::is_normal).
+// tried settles the rounding (all but a few values in a hundred) and that
+// scale's power is one of the near powers (values from 10^-26 to below
+// 10^38), and digits 0 elsewhere. Only for a normal value
+// (extended_format::is_normal).
 inline SixDigits round_six_digits_quick(ExtendedBits bits);
 
 // The same result by exact big-integer arithmetic alone; slow, for checking.
@@ -97,6 +99,44 @@ inline Approximation approximate_quotient(Binary v, int k) {
     return {p.high >> high_shift, shift_right_128(p, high_shift)};
 }
 
+// The powers of ten 10^j that the common scales meet, -32 <= j < 32 (the
+// values from 10^-26 to below 10^38), each beside its binary exponent: the
+// very words of pow10_table::mantissa(j) and the shift term of
+// approximate_quotient, so that the quick path reads both with one index,
+// without the table's test for a second product or the exponent's
+// multiplication. The same mantissas: the bound above holds unchanged.
+struct NearPower {
+    std::uint64_t mantissa;
+    int high_shift_base;  // -1 - floor_log2_pow10(j): the quotient's high shift is this - exponent
+};
+
+inline constexpr int near_power_min = -32;
+inline constexpr int near_power_count = 64;
+
+struct NearPowers {
+    NearPower power[near_power_count];  // [j - near_power_min]
+};
+
+constexpr NearPowers make_near_powers() {
+    NearPowers t{};
+    for (int i = 0; i < near_power_count; ++i) {
+        const int j = near_power_min + i;
+        t.power[i] = {pow10_table::mantissa(j), -1 - pow10_table::floor_log2_pow10(j)};
+    }
+    return t;
+}
+
+inline constexpr NearPowers near_powers = make_near_powers();
+
+// approximate_quotient for a scale whose power is among the near powers
+// (index = -k - near_power_min, checked by the caller): the same result.
+inline Approximation approximate_quotient_near(Binary v, unsigned index) {
+    const NearPower power = near_powers.power[index];
+    const Product128 p = multiply_64x64(v.significand, power.mantissa);
+    const int high_shift = power.high_shift_base - v.exponent;
+    return {p.high >> high_shift, shift_right_128(p, high_shift)};
+}
+
 // The rounded digits at scale k, where rounding up may have reached 10^6
 // (999999.5 and up, or a hair from 10^6 after the scale moved).
 inline SixDigits carry(std::uint32_t digits, int k) {
@@ -161,7 +201,11 @@ inline SixDigits round_six_digits_quick(ExtendedBits bits) {
     using namespace decimal_rounding_detail;
     const Binary v = decompose_normal(bits);
     const int k = initial_scale(v);
-    const Approximation q = approximate_quotient(v, k);
+    const auto index = static_cast<unsigned>(-k - near_power_min);
+    if (index >= near_power_count) [[unlikely]] {
+        return {0, 0};
+    }
+    const Approximation q = approximate_quotient_near(v, index);
     if (!settled(q)) [[unlikely]] {
         return {0, 0};
     }

@@ -235,6 +235,66 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
     }
 }
 
+// The quick path's own powers are the table's, word for word, and its
+// shift is the general path's.
+TEST(RoundSixDigits, NearPowersAreTheTablesPowers) {
+    using namespace decimal_rounding_detail;
+    for (int i = 0; i < near_power_count; ++i) {
+        const int j = near_power_min + i;
+        EXPECT_EQ(near_powers.power[i].mantissa, pow10_table::mantissa(j)) << j;
+        EXPECT_EQ(near_powers.power[i].high_shift_base, -1 - pow10_table::floor_log2_pow10(j)) << j;
+    }
+}
+
+// At both ends of the quick path's powers (values near 10^-26 and 10^38)
+// and across them, every binary exponent: many significands, among them the
+// smallest and the largest, and every one the quick path settles has the
+// exact path's digits; inside the ends it settles nearly all.
+TEST(RoundSixDigits, QuickPathAtTheEndsOfItsPowers) {
+    using namespace decimal_rounding_detail;
+    // The first digit's power X = k + 5 for the scales k = -j of the near
+    // powers, and one more where the rounding carries.
+    constexpr int lowest_x = 5 - (near_power_min + near_power_count - 1);
+    constexpr int highest_x = 6 - near_power_min;
+    static_assert(lowest_x == -26 && highest_x == 38);
+    std::mt19937_64 rng(23);
+    constexpr int bias = extended_format::bias;
+    // 2^-90 ~ 8e-28 to 2^-82 ~ 2e-25, and 2^123 ~ 1e37 to 2^130 ~ 1.4e39.
+    const int ranges[][2] = {{bias - 90, bias - 82}, {bias + 123, bias + 130}};
+    for (const auto& range : ranges) {
+        for (int biased = range[0]; biased <= range[1]; ++biased) {
+            int given_up = 0;
+            constexpr int count = 4000;
+            for (int i = 0; i < count; ++i) {
+                const std::uint64_t significand =
+                    i == 0 ? extended_format::integer_bit
+                           : (i == 1 ? ~std::uint64_t{0} : rng() | extended_format::integer_bit);
+                const ExtendedBits bits{significand, biased, false};
+                const SixDigits quick = round_six_digits_quick(bits);
+                const SixDigits exact = round_six_digits_exact(bits);
+                if (quick.digits == 0) {
+                    ++given_up;
+                    continue;
+                }
+                ASSERT_EQ(quick.digits, exact.digits) << biased << " " << significand;
+                ASSERT_EQ(quick.exponent, exact.exponent) << biased << " " << significand;
+                EXPECT_GE(exact.exponent, lowest_x) << biased;
+                EXPECT_LE(exact.exponent, highest_x) << biased;
+            }
+            // Wholly inside (10^-25 to 10^37 and a little beyond each
+            // end): few give up; wholly outside: all.
+            const bool inside = biased >= bias - 83 && biased <= bias + 122;
+            const bool outside = biased <= bias - 89 || biased >= bias + 127;
+            if (inside) {
+                EXPECT_LT(given_up, count / 10) << biased;
+            }
+            if (outside) {
+                EXPECT_EQ(given_up, count) << biased;
+            }
+        }
+    }
+}
+
 // The values of the rounding tests: in long double where it holds extended
 // values, else in double (each of them an extended value too).
 #if REFERENCE_EXTENDED_LONG_DOUBLE
