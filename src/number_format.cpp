@@ -115,10 +115,11 @@ constexpr ExponentWords make_exponent_words() {
 
 constexpr ExponentWords exponent_words = make_exponent_words();
 
-// e, the sign, and |x| < 100 with at least min_digits (2 or 3) digits, from
+// e, the sign, and |x| < 100 with at least MinDigits (2 or 3) digits, from
 // one table word stored at once; returns the end of the text.
-[[gnu::always_inline]] inline char* put_short_exponent(char* p, int x, int min_digits) {
-    const bool three = min_digits >= 3;
+template <int MinDigits>
+[[gnu::always_inline]] inline char* put_short_exponent(char* p, int x) {
+    constexpr bool three = MinDigits >= 3;
     const std::uint64_t text = exponent_words.words[three ? 1 : 0][x + 99];
     store_word(p, text);
     return p + (three ? 5 : 4);
@@ -128,10 +129,9 @@ constexpr ExponentWords exponent_words = make_exponent_words();
 // returns the end of the text. The layout follows the decimal exponent x of
 // the rounded value; each part is stored as a word, its unused bytes landing
 // in the room NumberText keeps behind the text. ShortExponent: the caller
-// knows that |x| < 100.
-template <bool ShortExponent>
-[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded,
-                                               int min_exponent_digits) {
+// knows that |x| < 100. The exponent with at least MinExponentDigits digits.
+template <bool ShortExponent, int MinExponentDigits>
+[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded) {
     const std::uint64_t digits = digit_word(rounded.digits);
     // The digits up to the last nonzero one: the highest byte that is not
     // '0' (the first digit never is).
@@ -163,9 +163,9 @@ template <bool ShortExponent>
     store_word(p, head);
     p += significant > 1 ? significant + 1 : 1;
     if (!ShortExponent && (x <= -100 || x >= 100)) {
-        return put_long_exponent(p, x, min_exponent_digits);
+        return put_long_exponent(p, x, MinExponentDigits);
     }
-    return put_short_exponent(p, x, min_exponent_digits);
+    return put_short_exponent<MinExponentDigits>(p, x);
 }
 
 char* put_text(char* p, std::string_view text) {
@@ -176,7 +176,8 @@ char* put_text(char* p, std::string_view text) {
 // Zero, infinities, NaNs, the encodings the x87 unit itself refuses as
 // invalid (a nonzero exponent without the integer bit), and subnormals.
 // Writes the text from p on and returns its end.
-char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
+template <int MinExponentDigits>
+char* put_rare(char* p, ExtendedBits bits) {
     const bool integer_bit = (bits.significand & extended_format::integer_bit) != 0;
     if (extended_format::is_nan(bits) || (bits.biased_exponent != 0 && !integer_bit)) {
         return put_text(p, "nan");
@@ -191,19 +192,20 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
         *p = '0';
         return p + 1;
     }
-    return put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
+    return put_digits<false, MinExponentDigits>(p, round_six_digits(bits));
 }
 
 // Every value, by the general path, into out.
-[[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
+template <int MinExponentDigits>
+[[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits) {
     char* p = out.bytes;
     if (extended_format::is_special(bits) ||
         (bits.significand & extended_format::integer_bit) == 0) {
-        p = put_rare(p, bits, min_exponent_digits);
+        p = put_rare<MinExponentDigits>(p, bits);
     } else {
         *p = '-';
         p += bits.negative ? 1 : 0;
-        p = put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
+        p = put_digits<false, MinExponentDigits>(p, round_six_digits(bits));
     }
     out.size = static_cast<std::size_t>(p - out.bytes);
 }
@@ -212,8 +214,8 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
 // digits one product settles, with a decimal exponent of at most two digits;
 // false, with nothing written, for every other value. It makes no call, so that it needs no stack
 // frame.
-[[gnu::always_inline]] inline bool format_common(NumberText& out, ExtendedBits bits,
-                                                 int min_exponent_digits) {
+template <int MinExponentDigits>
+[[gnu::always_inline]] inline bool format_common(NumberText& out, ExtendedBits bits) {
     if (!extended_format::is_normal(bits)) [[unlikely]] {
         return false;
     }
@@ -224,28 +226,39 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     char* p = out.bytes;
     *p = '-';
     p += bits.negative ? 1 : 0;
-    p = put_digits<true>(p, rounded, min_exponent_digits);
+    p = put_digits<true, MinExponentDigits>(p, rounded);
     out.size = static_cast<std::size_t>(p - out.bytes);
     return true;
 }
 
 // The text of a number and its line feed, into line.
-[[gnu::always_inline]] inline void put_line(NumberText& line, ExtendedBits bits,
-                                            int min_exponent_digits) {
-    if (!format_common(line, bits, min_exponent_digits)) [[unlikely]] {
-        format_general(line, bits, min_exponent_digits);
+template <int MinExponentDigits>
+[[gnu::always_inline]] inline void put_line(NumberText& line, ExtendedBits bits) {
+    if (!format_common<MinExponentDigits>(line, bits)) [[unlikely]] {
+        format_general<MinExponentDigits>(line, bits);
     }
     line.bytes[line.size++] = '\n';
 }
 
-// The three lines of one value.
+// The three lines of one value, each exponent with at least
+// MinExponentDigits digits (2 or 3): one copy of the code for each, chosen
+// once for the three numbers rather than tested in each.
+template <int MinExponentDigits>
+[[gnu::always_inline]] inline NumberLines lines(ExtendedBits first, ExtendedBits second,
+                                                ExtendedBits third) {
+    NumberLines out;
+    put_line<MinExponentDigits>(out.line[0], first);
+    put_line<MinExponentDigits>(out.line[1], second);
+    put_line<MinExponentDigits>(out.line[2], third);
+    return out;
+}
+
 [[gnu::always_inline]] inline NumberLines lines(ExtendedBits first, ExtendedBits second,
                                                 ExtendedBits third, int min_exponent_digits) {
-    NumberLines out;
-    put_line(out.line[0], first, min_exponent_digits);
-    put_line(out.line[1], second, min_exponent_digits);
-    put_line(out.line[2], third, min_exponent_digits);
-    return out;
+    if (min_exponent_digits >= 3) {
+        return lines<3>(first, second, third);
+    }
+    return lines<2>(first, second, third);
 }
 
 }  // namespace
@@ -255,13 +268,13 @@ char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
 // argument registers, and the caller would repack them.
 NumberLines format_lines(const ExtendedBits& first, const ExtendedBits& second,
                          const ExtendedBits& third, int min_exponent_digits) {
-    return lines(first, second, third, min_exponent_digits >= 3 ? 3 : 2);
+    return lines(first, second, third, min_exponent_digits);
 }
 
 #if FREQRESP_X87_LONG_DOUBLE
 NumberLines format_lines(const long double& first, const long double& second,
                          const long double& third, int min_exponent_digits) {
     return lines(extended_bits(first), extended_bits(second), extended_bits(third),
-                 min_exponent_digits >= 3 ? 3 : 2);
+                 min_exponent_digits);
 }
 #endif
