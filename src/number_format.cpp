@@ -210,17 +210,14 @@ template <int MinExponentDigits>
     out.size = static_cast<std::size_t>(p - out.bytes);
 }
 
-// The common path, into out: a normal value (extended_format::is_normal) whose
-// digits one product settles, with a decimal exponent of at most two digits;
-// false, with nothing written, for every other value. It makes no call, so that it needs no stack
-// frame.
+// The common path, into out: a normal value whose digits the quick rounding
+// settles (round_six_digits_quick: from about 1.3e-26 to 8.5e37, so its
+// decimal exponent has two digits); false, with nothing written, for every
+// other value. It makes no call, so that it needs no stack frame.
 template <int MinExponentDigits>
 [[gnu::always_inline]] inline bool format_common(NumberText& out, ExtendedBits bits) {
-    if (!extended_format::is_normal(bits)) [[unlikely]] {
-        return false;
-    }
     const SixDigits rounded = round_six_digits_quick(bits);
-    if (rounded.digits == 0 || rounded.exponent <= -100 || rounded.exponent >= 100) [[unlikely]] {
+    if (rounded.digits == 0) [[unlikely]] {
         return false;
     }
     char* p = out.bytes;

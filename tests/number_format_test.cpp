@@ -241,12 +241,45 @@ TEST(RoundSixDigits, NearPowersAreTheTablesPowers) {
     using namespace decimal_rounding_detail;
     for (int i = 0; i < near_power_count; ++i) {
         const int j = near_power_min + i;
-        EXPECT_EQ(near_powers.power[i].mantissa, pow10_table::mantissa(j)) << j;
-        EXPECT_EQ(near_powers.power[i].high_shift_base, -1 - pow10_table::floor_log2_pow10(j)) << j;
+        EXPECT_EQ(near_powers.mantissa[i], pow10_table::mantissa(j)) << j;
+        EXPECT_EQ(near_powers.high_shift_base[i], -1 - pow10_table::floor_log2_pow10(j)) << j;
     }
 }
 
-// At both ends of the quick path's powers (values near 10^-26 and 10^38)
+// The quick path's scale from the binade: on both sides of every power of
+// ten in its range (the power's own mantissa, the significands next to it,
+// each binade's smallest and largest), it has the exact path's digits or
+// gives up; at 10^0 to 10^5, where both the value and its scale 10^(P - 5)
+// are exact, it settles the power itself.
+TEST(RoundSixDigits, QuickPathScaleAtEachPowerOfTen) {
+    using namespace decimal_rounding_detail;
+    for (int p = -26; p <= 37; ++p) {
+        const int binade = pow10_table::floor_log2_pow10(p);
+        const std::uint64_t m = pow10_table::mantissa(p);
+        const int biased = binade + extended_format::bias;
+        const std::uint64_t significands[] = {
+            m - 2, m - 1, m, m + 1, m + 2, extended_format::integer_bit, ~std::uint64_t{0}};
+        for (const std::uint64_t significand : significands) {
+            if (significand < extended_format::integer_bit) {
+                continue;  // below 10^0 = 2^0: the binade below
+            }
+            const ExtendedBits bits{significand, biased, false};
+            const SixDigits quick = round_six_digits_quick(bits);
+            const SixDigits exact = round_six_digits_exact(bits);
+            if (quick.digits != 0) {
+                ASSERT_EQ(quick.digits, exact.digits) << p << " " << significand;
+                ASSERT_EQ(quick.exponent, exact.exponent) << p << " " << significand;
+            }
+        }
+        if (p >= 0 && p <= 5) {
+            const SixDigits power = round_six_digits_quick({m, biased, false});
+            EXPECT_EQ(power.digits, 100000u) << p;
+            EXPECT_EQ(power.exponent, p) << p;
+        }
+    }
+}
+
+// At both ends of the quick path's range (values near 1.3e-26 and 8.5e37)
 // and across them, every binary exponent: many significands, among them the
 // smallest and the largest, and every one the quick path settles has the
 // exact path's digits; inside the ends it settles nearly all.
@@ -281,8 +314,8 @@ TEST(RoundSixDigits, QuickPathAtTheEndsOfItsPowers) {
                 EXPECT_GE(exact.exponent, lowest_x) << biased;
                 EXPECT_LE(exact.exponent, highest_x) << biased;
             }
-            // Wholly inside (10^-25 to 10^37 and a little beyond each
-            // end): few give up; wholly outside: all.
+            // Inside (from 2^-83 to 2^123): few give up; outside (2^-89
+            // and below, 2^127 and above): all.
             const bool inside = biased >= bias - 83 && biased <= bias + 122;
             const bool outside = biased <= bias - 89 || biased >= bias + 127;
             if (inside) {
