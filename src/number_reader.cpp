@@ -172,6 +172,8 @@ namespace number_reader_detail {
 // the stream through the canonical form; out of line, so that the common
 // path needs no frame for it.
 [[gnu::noinline]] void read_streamed(InputBuffer& input, ReadResult& result) {
+    result.text.size = 0;
+    result.text.cut = false;
     result.before = input.pos > 0 ? input.bytes[input.pos - 1] : input.byte_before;
     Collected collected;
     StreamCursor cursor{input, result.text, collected};
@@ -208,6 +210,8 @@ namespace number_reader_detail {
         ch = peek_byte(input);
     }
     start_result(input, result);
+    result.text.size = 0;
+    result.text.cut = false;
     if (ch == no_byte) {
         result.value = 0;
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;

@@ -124,12 +124,11 @@ inline bool is_space(int c) {
     return true;
 }
 
-// The result's place: the line and offset of the byte at pos.
+// The result's place: the line and offset of the byte at pos. (Its text is
+// begun by the paths that can fail, out of line.)
 inline void start_result(const InputBuffer& in, ReadResult& result) {
     result.line = in.line;
     result.offset = in.offset + static_cast<long long>(in.pos);
-    result.text.size = 0;
-    result.text.cut = false;
     result.status = ReadStatus::number;
 }
 
