@@ -51,24 +51,9 @@ static_assert(std::endian::native == std::endian::little || std::endian::native 
 
 namespace number_format_detail {
 
-inline constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // The words below hold text with its first byte lowest, whatever the
-// machine's byte order; these load and store them (with one byte swap where
-// it is big-endian).
-
-// The two digits of n < 100 as the two low bytes of a word.
-inline std::uint64_t pair_bits(unsigned n) {
-    std::uint16_t pair = 0;
-    std::memcpy(&pair, digit_pairs + std::size_t{2} * n, 2);
-    if constexpr (std::endian::native == std::endian::big) {
-        pair = __builtin_bswap16(pair);
-    }
-    return pair;
-}
+// machine's byte order; store_word stores them (with one byte swap where it
+// is big-endian).
 
 // The eight bytes of word into the text at p, the lowest first.
 inline void store_word(char* p, std::uint64_t word) {
@@ -78,19 +63,35 @@ inline void store_word(char* p, std::uint64_t word) {
     std::memcpy(p, &word, sizeof word);
 }
 
+// The three digits of every n < 1000 as the three low bytes of a word, the
+// first lowest.
+struct DigitTriples {
+    std::uint32_t triple[1000];
+};
+
+constexpr DigitTriples make_digit_triples() {
+    DigitTriples t{};
+    for (std::uint32_t n = 0; n < 1000; ++n) {
+        t.triple[n] = ('0' + n / 100) | ('0' + n / 10 % 10) << 8 | ('0' + n % 10) << 16;
+    }
+    return t;
+}
+
+inline constexpr DigitTriples digit_triples = make_digit_triples();
+
 // The six digits of 100000 <= n <= 999999 as the low bytes of a word, '0' in
-// the two above. n / 10^4 is read off in 32.32 fixed point (the multiplier
-// 2^32 / 10^4 rounded up, off by under 6.3e-5 over this range), then the
-// fraction is multiplied by 100 twice for the other two pairs; the error,
-// grown to under 0.0063 and then 0.63, never reaches the next integer, so
-// every pair is exact (checked for every n in the tests).
+// the two above: two triples. n / 1000 is read off in 32.32 fixed point,
+// y = n * 4294968 (2^32 / 1000 rounded up, by 0.704): y / 2^32 exceeds
+// n / 1000 by n * 0.704 / 2^32 < 1.7e-4, which cannot carry the fraction
+// (n mod 1000) / 1000 <= 0.999 to the next integer, so the integer part is
+// n / 1000; the fraction's 32 bits hold (n mod 1000) / 1000 + e with
+// e < 1.7e-4, and times 1000 that is n mod 1000 plus under 0.17, whose
+// integer part is n mod 1000 (checked for every n in the tests).
 inline std::uint64_t digit_word(std::uint32_t n) {
-    const std::uint64_t y = std::uint64_t{n} * 429497;
-    const std::uint64_t z = (y & 0xFFFFFFFF) * 100;
-    const std::uint64_t w = (z & 0xFFFFFFFF) * 100;
-    return pair_bits(static_cast<unsigned>(y >> 32)) |
-           pair_bits(static_cast<unsigned>(z >> 32)) << 16 |
-           pair_bits(static_cast<unsigned>(w >> 32)) << 32 | std::uint64_t{0x3030} << 48;
+    const std::uint64_t y = std::uint64_t{n} * 4294968;
+    const std::uint64_t low = ((y & 0xFFFFFFFF) * 1000) >> 32;
+    return digit_triples.triple[y >> 32] | std::uint64_t{digit_triples.triple[low]} << 24 |
+           std::uint64_t{0x3030} << 48;
 }
 
 // "e+XX" and "e+0XX" for every exponent -99..99, as words of text.

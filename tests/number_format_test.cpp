@@ -235,6 +235,16 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
     }
 }
 
+// The six digits as one word of text, from two triples, for every six-digit
+// number and on every platform: the digits, then two '0' bytes.
+TEST(FormatNumber, DigitWordForEverySixDigitNumber) {
+    for (std::uint32_t n = 100000; n <= 999999; ++n) {
+        char text[8];
+        number_format_detail::store_word(text, number_format_detail::digit_word(n));
+        ASSERT_EQ(std::string(text, sizeof text), std::to_string(n) + "00") << n;
+    }
+}
+
 // The quick path's own powers are the table's, word for word, and its
 // shift is the general path's.
 TEST(RoundSixDigits, NearPowersAreTheTablesPowers) {
