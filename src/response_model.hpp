@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 #include "extended_bits.hpp"
 #include "soft_extended.hpp"
 
@@ -73,9 +71,7 @@ ResponseCoefficients make_coefficients();
 // finite input all three values are positive and finite. The coefficients by
 // reference: the run loop keeps them in memory, and a copy by value would be
 // made again on the stack for every frequency.
-// Inline, below.
-[[gnu::always_inline]] inline ResponseValues evaluate_response(
-    const ResponseCoefficients& coefficients, double frequency_khz);
+ResponseValues evaluate_response(const ResponseCoefficients& coefficients, double frequency_khz);
 
 // The same steps in a given extended type: SoftExtended, or long double where
 // that is the x87 format. The two give the same bits; the functions above
@@ -104,145 +100,3 @@ extern template ResponseCoefficients make_coefficients_in<long double>();
 extern template ResponseValuesOf<long double> evaluate_response_in<long double>(
     ResponseCoefficients, double);
 #endif
-
-// ---- The steps at one frequency, inline ----
-
-namespace response_model_detail {
-
-inline constexpr double pi = 3.141592653589793;
-
-// The operations of each extended type that the steps below use beyond + - * /.
-// The circuit's squares are the power function's, with exponent 2: on the
-// x87 unit that stays std::pow (do not "simplify" it), which GCC and Clang
-// make the product x * x rounded once to 64 bits; the software type computes
-// that same correctly rounded product in its place. A fused or wider form of
-// the square would change bits.
-template <typename X>
-X widen(double x);
-
-template <>
-inline SoftExtended widen<SoftExtended>(double x) {
-    return soft_extended(x);
-}
-
-inline SoftExtended square(SoftExtended x) {
-    return x * x;
-}
-
-inline SoftExtended root(SoftExtended x) {
-    return square_root(x);
-}
-
-#if FREQRESP_X87_LONG_DOUBLE
-template <>
-inline long double widen<long double>(double x) {
-    return x;
-}
-
-inline long double square(long double x) {
-    return std::pow(x, 2.0L);
-}
-
-inline long double root(long double x) {
-    return std::sqrt(x);
-}
-#endif
-
-// The model's steps in the type X, with X's own operations.
-template <typename X>
-inline ResponseValuesOf<X> evaluate_steps(const ResponseCoefficients& coefficients,
-                                          double frequency_khz) {
-    const auto wide = [](double x) { return widen<X>(x); };
-    const X f = wide(frequency_khz);
-    // omega = ((f + f) * pi) * 1000, computed as (f * pi) * 2000: the same bits
-    // with one addition less on the longest chain of dependent operations
-    // (an x87 addition takes about ten cycles). Doubling is exact and
-    // commutes with rounding wherever nothing overflows or turns
-    // subnormal, and for a double f nothing here comes near either end of
-    // the extended range: round(2 f pi) = 2 round(f pi), and then
-    // round(2 round(f pi) * 1000) = round(round(f pi) * 2000).
-    const X omega = (f * wide(pi)) * wide(2000);
-    // omega^2, and rcl omega^2, are the same value at each use: formed once.
-    const X omega_sq = square(omega);
-    const X rcl_omega_sq = wide(coefficients.rcl) * omega_sq;
-    const X a = wide(coefficients.r1) - rcl_omega_sq;
-    const X num = square(a) + square(wide(coefficients.rrc) * omega);
-    const X b = wide(coefficients.r_sum) - rcl_omega_sq;
-    const X den = square(b) + wide(coefficients.den_im_sq) * omega_sq;
-    return {num, den, root(num / den)};
-}
-
-// The same steps in the software type, on its common path: every operand
-// and result a positive normal value, with no test of any but the
-// differences' exact zeros. The frequency's sign is dropped (omega only
-// enters squared), and so are the signs of a and b, which are only squared.
-//
-// Why no result can leave the range: the one test on entry asks for a
-// normal frequency and normal positive coefficients, each within 2^-1022
-// to 2^1024, double's range. Then, in powers of two: omega within 2^-1011
-// to 2^1038, omega^2 within 2^-2022 to 2^2076, rcl omega^2 within 2^-3044 to
-// 2^3100;
-// a difference is below twice its larger operand and, unless zero, at
-// least the last place of its smaller one, 2^-63 of it, so a and b lie
-// within 2^-3107 to 2^3101; their squares within 2^-6214 to 2^6202, the
-// sums within 2^-6214 to 2^6203; the quotient within 2^-12417 to 2^12417
-// and its root within 2^-6209 to 2^6209. The format's normal range is
-// 2^-16382 to 2^16384, and rounding moves a result by at most a factor of
-// two.
-// The general steps in the software type, out of line (response_model.cpp):
-// where the common path below cannot vouch for its result.
-ResponseValuesOf<SoftExtended> evaluate_soft_general(const ResponseCoefficients& coefficients,
-                                                     double frequency_khz);
-
-// The software type's evaluation, inline in both its callers: the
-// program's evaluate_response, where the software type is its type, and
-// evaluate_response_in for the tests that compare the two types.
-[[gnu::always_inline]] inline ResponseValuesOf<SoftExtended> evaluate_soft(
-    const ResponseCoefficients& coefficients, double frequency_khz) {
-    using namespace soft_extended_detail;
-    if (!(normal_double(frequency_khz) && positive_normal_double(coefficients.rcl) &&
-          positive_normal_double(coefficients.rrc) && positive_normal_double(coefficients.r_sum) &&
-          positive_normal_double(coefficients.den_im_sq) &&
-          positive_normal_double(coefficients.r1))) [[unlikely]] {
-        return evaluate_soft_general(coefficients, frequency_khz);
-    }
-    bool off = false;
-    const Unpacked omega = multiply_positive(
-        multiply_positive(magnitude(frequency_khz), magnitude(pi)), magnitude(2000));
-    const Unpacked omega_sq = multiply_positive(omega, omega);
-    const Unpacked rcl_omega_sq = multiply_positive(magnitude(coefficients.rcl), omega_sq);
-    const Unpacked a = subtract_positive(magnitude(coefficients.r1), rcl_omega_sq, off);
-    const Unpacked rrc_omega = multiply_positive(magnitude(coefficients.rrc), omega);
-    const Unpacked num =
-        add_positive(multiply_positive(a, a), multiply_positive(rrc_omega, rrc_omega));
-    const Unpacked b = subtract_positive(magnitude(coefficients.r_sum), rcl_omega_sq, off);
-    const Unpacked den = add_positive(
-        multiply_positive(b, b), multiply_positive(magnitude(coefficients.den_im_sq), omega_sq));
-    const Unpacked gain = root_of_quotient(num, den);
-    if (off) [[unlikely]] {
-        return evaluate_soft_general(coefficients, frequency_khz);
-    }
-    return {packed(num), packed(den), packed(gain)};
-}
-
-#if FREQRESP_X87_LONG_DOUBLE
-// The steps on the x87 unit, out of line (response_model.cpp): inline, its
-// chain of unit operations and their stores cost the run loop more
-// registers than the call costs.
-ResponseValuesOf<long double> evaluate_x87(const ResponseCoefficients& coefficients,
-                                           double frequency_khz);
-#endif
-
-}  // namespace response_model_detail
-
-// The software type's steps inline (their integer work then flows into the
-// formatter's without a pass through memory), the x87 unit's out of line.
-[[gnu::always_inline]] inline ResponseValues evaluate_response(
-    const ResponseCoefficients& coefficients, double frequency_khz) {
-    using namespace response_model_detail;
-#if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
-    return evaluate_x87(coefficients, frequency_khz);
-#else
-    return evaluate_soft(coefficients, frequency_khz);
-#endif
-}
