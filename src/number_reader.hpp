@@ -104,7 +104,10 @@ inline bool is_space(int c) {
 [[gnu::always_inline]] inline bool read_in_buffer(InputBuffer& in, double& value) {
     number_scan::BufferCursor c{in.bytes + in.pos};
     const number_scan::NumberScan scan = number_scan::scan_number(c);
-    if (!scan.complete || c.p == in.bytes + in.end) {
+    // A scan stopped by the NUL behind the last byte read may go on in the
+    // next read; one stopped by a NUL of the input's own is left to the
+    // stream too, which reads it alike.
+    if (!scan.complete || *c.p == '\0') {
         return false;  // not a number, or one that may go on in the next read
     }
     std::int64_t digits = c.digits;
