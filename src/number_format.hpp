@@ -3,16 +3,16 @@
 // The printed text of a number, inline for the run loop (the general path
 // out of line, in number_format.cpp). decimal_rounding gives six correctly
 // rounded digits and the power of ten of the first; here they become text
-// without a loop: the six digits as one word of ASCII (three pairs of
-// digits read off one fixed-point product and two multiplications by 100),
-// the last nonzero digit from the word's highest byte that is not '0', an
-// exponent of at most two digits as one word from a table, and each part of
-// the layout (digits, point, leading zeros, exponent) stored as a whole word
-// into the room NumberText keeps behind the text. The common path (a normal
-// value, digits settled by the first product, an exponent of at most two
-// digits) is one stretch of straight code with two tests; everything else
-// (zero, infinities, NaNs, subnormals, a rounding too near a tie, a missed
-// scale, long exponents) goes to one general path.
+// without a loop: the six digits as one word of ASCII (two triples of
+// digits from a table, split by one fixed-point product), the last nonzero
+// digit from the word's highest byte that is not '0', an exponent of at
+// most two digits as one word from a table, and each part of the layout
+// (digits, point, leading zeros, exponent) stored as a whole word into the
+// room NumberText keeps behind the text. The common path (a normal value
+// from 2^-86 to 2^126 whose digits the first product settles, so that its
+// exponent has at most two digits) is one stretch of straight code, one
+// test of its own; everything else (zero, infinities, NaNs, subnormals, a rounding too
+// near a tie, a missed scale, other magnitudes) goes to one general path.
 
 #include <bit>
 #include <cstddef>
