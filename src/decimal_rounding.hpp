@@ -24,9 +24,12 @@ struct SixDigits {
 inline SixDigits round_six_digits(ExtendedBits bits);
 
 // The common path of round_six_digits on its own, for a caller with a short
-// path of its own: the same result wherever one product at the first scale
-// tried settles the rounding (all but a few values in a hundred), and digits
-// 0 elsewhere. Only for a normal value (extended_format::is_normal).
+// path of its own: for a normal value from 2^-86 (about 1.3e-26) to below
+// 2^126 (about 8.5e37), the same result wherever one product at the scale
+// its binade gives settles the rounding (all but about one value in 2^36:
+// every exact tie, and values a hair from a power of ten); digits
+// 0 for every other value and for any other fields (zero, subnormals,
+// infinities, NaNs, invalid encodings).
 inline SixDigits round_six_digits_quick(ExtendedBits bits);
 
 // The same result by exact big-integer arithmetic alone; slow, for checking.
@@ -97,6 +100,88 @@ inline Approximation approximate_quotient(Binary v, int k) {
     return {p.high >> high_shift, shift_right_128(p, high_shift)};
 }
 
+// The powers of ten 10^j that the common scales meet, -32 <= j < 32 (the
+// values from 10^-26 to below 10^38), each beside its binary exponent: the
+// very words of pow10_table::mantissa(j) and the shift term of
+// approximate_quotient, so that the quick path reads both with one index,
+// without the table's test for a second product or the exponent's
+// multiplication. The same mantissas: the bound above holds unchanged.
+// (Side by side as two arrays, so that an index reaches each word without
+// a multiplication of its own.)
+inline constexpr int near_power_min = -32;
+inline constexpr int near_power_count = 64;
+
+struct NearPowers {
+    std::uint64_t mantissa[near_power_count];  // [j - near_power_min]
+    // -1 - floor_log2_pow10(j): the quotient's high shift is this less the exponent
+    int high_shift_base[near_power_count];
+};
+
+constexpr NearPowers make_near_powers() {
+    NearPowers t{};
+    for (int i = 0; i < near_power_count; ++i) {
+        const int j = near_power_min + i;
+        t.mantissa[i] = pow10_table::mantissa(j);
+        t.high_shift_base[i] = -1 - pow10_table::floor_log2_pow10(j);
+    }
+    return t;
+}
+
+inline constexpr NearPowers near_powers = make_near_powers();
+
+// The quick path's scale, from the binade alone: each binade [2^E, 2^(E+1))
+// holds at most one power of ten 10^P (10 > 2), so its values have X = P - 1
+// below 10^P and X = P from it on, or one X throughout. For the binades
+// near_binade_min <= E < near_binade_min + near_binade_count (the values
+// from 2^-86, about 1.3e-26, to below 2^126, about 8.5e37, where X runs
+// from -26 to 37, each scale among the near powers), an entry holds the
+// significand from which the higher X holds, as pow10_table::mantissa(P)
+// gives 10^P, less one; and the index of the near power for the lower X.
+// Where that mantissa is not exact (P outside 0..27), values within its 3
+// units of 10^P may be given the X on the other side: a wrong scale, which
+// the quotient's range test refuses (settled), as it refuses any.
+inline constexpr int near_binade_min = -86;
+inline constexpr int near_binade_count = 212;
+
+struct BinadeScales {                               // [E - near_binade_min]
+    std::uint64_t below_higher[near_binade_count];  // the higher X from a significand above this
+    unsigned lower_index[near_binade_count];  // the near power's index for the lower X, 37 - X
+};
+
+constexpr BinadeScales make_binade_scales() {
+    BinadeScales t{};
+    for (int i = 0; i < near_binade_count; ++i) {
+        const int e = near_binade_min + i;
+        // The greatest P with 10^P < 2^(E+1), 10^P in the binade E or below.
+        int p = (e * 1233) >> 12;  // floor(E log10(2)) for |E| < 1000, within one
+        while (pow10_table::floor_log2_pow10(p + 1) <= e) {
+            ++p;
+        }
+        while (pow10_table::floor_log2_pow10(p) > e) {
+            --p;
+        }
+        const bool in_binade = pow10_table::floor_log2_pow10(p) == e;
+        const int lower_x = in_binade ? p - 1 : p;
+        t.below_higher[i] = in_binade ? pow10_table::mantissa(p) - 1 : ~std::uint64_t{0};
+        t.lower_index[i] = static_cast<unsigned>(5 - near_power_min - lower_x);
+    }
+    return t;
+}
+
+inline constexpr BinadeScales binade_scales = make_binade_scales();
+static_assert(binade_scales.lower_index[0] == near_power_count - 1 &&
+                  binade_scales.lower_index[near_binade_count - 1] == 0 &&
+                  binade_scales.below_higher[near_binade_count - 1] == ~std::uint64_t{0},
+              "the binades' scales are all among the near powers, the higher X too");
+
+// approximate_quotient for a scale whose power is among the near powers
+// (index = -k - near_power_min, checked by the caller): the same result.
+inline Approximation approximate_quotient_near(Binary v, unsigned index) {
+    const Product128 p = multiply_64x64(v.significand, near_powers.mantissa[index]);
+    const int high_shift = near_powers.high_shift_base[index] - v.exponent;
+    return {p.high >> high_shift, shift_right_128(p, high_shift)};
+}
+
 // The rounded digits at scale k, where rounding up may have reached 10^6
 // (999999.5 and up, or a hair from 10^6 after the scale moved).
 inline SixDigits carry(std::uint32_t digits, int k) {
@@ -159,11 +244,18 @@ inline SixDigits round_six_digits(ExtendedBits bits) {
 
 inline SixDigits round_six_digits_quick(ExtendedBits bits) {
     using namespace decimal_rounding_detail;
+    const auto binade =
+        static_cast<unsigned>(bits.biased_exponent - extended_format::bias - near_binade_min);
+    if (binade >= near_binade_count || (bits.significand & extended_format::integer_bit) == 0)
+        [[unlikely]] {
+        return {0, 0};
+    }
     const Binary v = decompose_normal(bits);
-    const int k = initial_scale(v);
-    const Approximation q = approximate_quotient(v, k);
+    const unsigned index = binade_scales.lower_index[binade] -
+                           (v.significand > binade_scales.below_higher[binade] ? 1 : 0);
+    const Approximation q = approximate_quotient_near(v, index);
     if (!settled(q)) [[unlikely]] {
         return {0, 0};
     }
-    return round_settled(q, k);
+    return round_settled(q, -static_cast<int>(index) - near_power_min);
 }

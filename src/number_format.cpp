@@ -1,28 +1,17 @@
-// The printed text of a number. decimal_rounding gives six correctly
-// rounded digits and the power of ten of the first; here they become text
-// without a loop: the six digits as one word of ASCII (three pairs of
-// digits read off one fixed-point product and two multiplications by 100),
-// the last nonzero digit from the word's highest byte that is not '0', an
-// exponent of at most two digits as one word from a table, and each part of
-// the layout (digits, point, leading zeros, exponent) stored as a whole word
-// into the room NumberText keeps behind the text. The common path (a normal
-// value, digits settled by the first product, an exponent of at most two
-// digits) is one stretch of straight code with two tests; everything else
-// (zero, infinities, NaNs, subnormals, a rounding too near a tie, a missed
-// scale, long exponents) goes to one general path.
+// The formatter's general path, out of line: every value the inline common
+// path in number_format.hpp leaves (zero, infinities, NaNs, subnormals,
+// invalid encodings, a rounding too near a tie, a missed scale, values
+// outside the quick path's range, exponents of three or four digits).
 
-#include "number_format.hpp"
-
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "decimal_rounding.hpp"
 #include "extended_bits.hpp"
+#include "number_format.hpp"
 
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
-              "a word of text is put in order by one byte swap or none");
+namespace number_format_detail {
 
 namespace {
 
@@ -35,46 +24,38 @@ void put_pair(char* out, unsigned n) {
     std::memcpy(out, digit_pairs + std::size_t{2} * n, 2);
 }
 
-// The words below hold text with its first byte lowest, whatever the
-// machine's byte order; these load and store them (with one byte swap where
-// it is big-endian).
+char* put_text(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
 
-// The two digits of n < 100 as the two low bytes of a word.
-std::uint64_t pair_bits(unsigned n) {
-    std::uint16_t pair = 0;
-    std::memcpy(&pair, digit_pairs + std::size_t{2} * n, 2);
-    if constexpr (std::endian::native == std::endian::big) {
-        pair = __builtin_bswap16(pair);
+// Zero, infinities, NaNs, the encodings the x87 unit itself refuses as
+// invalid (a nonzero exponent without the integer bit), and subnormals.
+// Writes the text from p on and returns its end.
+template <int MinExponentDigits>
+char* put_rare(char* p, ExtendedBits bits) {
+    const bool integer_bit = (bits.significand & extended_format::integer_bit) != 0;
+    if (extended_format::is_nan(bits) || (bits.biased_exponent != 0 && !integer_bit)) {
+        return put_text(p, "nan");
     }
-    return pair;
-}
-
-// The eight bytes of word into the text at p, the lowest first.
-void store_word(char* p, std::uint64_t word) {
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
+    if (bits.negative) {
+        *p++ = '-';
     }
-    std::memcpy(p, &word, sizeof word);
+    if (extended_format::is_special(bits)) {
+        return put_text(p, "inf");
+    }
+    if (bits.significand == 0) {
+        *p = '0';
+        return p + 1;
+    }
+    return put_digits<false, MinExponentDigits>(p, round_six_digits(bits));
 }
 
-// The six digits of 100000 <= n <= 999999 as the low bytes of a word, '0' in
-// the two above. n / 10^4 is read off in 32.32 fixed point (the multiplier
-// 2^32 / 10^4 rounded up, off by under 6.3e-5 over this range), then the
-// fraction is multiplied by 100 twice for the other two pairs; the error,
-// grown to under 0.0063 and then 0.63, never reaches the next integer, so
-// every pair is exact (checked for every n in the tests).
-std::uint64_t digit_word(std::uint32_t n) {
-    const std::uint64_t y = std::uint64_t{n} * 429497;
-    const std::uint64_t z = (y & 0xFFFFFFFF) * 100;
-    const std::uint64_t w = (z & 0xFFFFFFFF) * 100;
-    return pair_bits(static_cast<unsigned>(y >> 32)) |
-           pair_bits(static_cast<unsigned>(z >> 32)) << 16 |
-           pair_bits(static_cast<unsigned>(w >> 32)) << 32 | std::uint64_t{0x3030} << 48;
-}
+}  // namespace
 
 // e, the sign, and |x| with at least min_digits digits, for |x| of three or
 // four digits; returns the end of the text.
-[[gnu::noinline]] char* put_long_exponent(char* p, int x, int min_digits) {
+char* put_long_exponent(char* p, int x, int min_digits) {
     p[0] = 'e';
     p[1] = x < 0 ? '-' : '+';
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
@@ -92,176 +73,22 @@ std::uint64_t digit_word(std::uint32_t n) {
     return p + 4;
 }
 
-// "e+XX" and "e+0XX" for every exponent -99..99, as words of text.
-struct ExponentWords {
-    std::uint64_t words[2][199];  // [three digits][x + 99]
-};
-
-constexpr ExponentWords make_exponent_words() {
-    ExponentWords t{};
-    for (int three = 0; three < 2; ++three) {
-        for (int x = -99; x <= 99; ++x) {
-            const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
-            const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
-            const std::uint64_t tens = '0' + n / 10;
-            const std::uint64_t ones = '0' + n % 10;
-            const std::uint64_t number =
-                three ? ('0' | tens << 8 | ones << 16) : (tens | ones << 8);
-            t.words[three][x + 99] = 'e' | sign << 8 | number << 16;
-        }
-    }
-    return t;
-}
-
-constexpr ExponentWords exponent_words = make_exponent_words();
-
-// e, the sign, and |x| < 100 with at least min_digits (2 or 3) digits, from
-// one table word stored at once; returns the end of the text.
-[[gnu::always_inline]] inline char* put_short_exponent(char* p, int x, int min_digits) {
-    const bool three = min_digits >= 3;
-    const std::uint64_t text = exponent_words.words[three ? 1 : 0][x + 99];
-    store_word(p, text);
-    return p + (three ? 5 : 4);
-}
-
-// The text of a rounded value whose sign is already written, from p on;
-// returns the end of the text. The layout follows the decimal exponent x of
-// the rounded value; each part is stored as a word, its unused bytes landing
-// in the room NumberText keeps behind the text. ShortExponent: the caller
-// knows that |x| < 100.
-template <bool ShortExponent>
-[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded,
-                                               int min_exponent_digits) {
-    const std::uint64_t digits = digit_word(rounded.digits);
-    // The digits up to the last nonzero one: the highest byte that is not
-    // '0' (the first digit never is).
-    // (The | 1 changes no byte that counts, the lowest byte being nonzero
-    // already, and spares the test for a zero word.)
-    const int last = (63 - std::countl_zero((digits ^ 0x3030303030303030) | 1)) / 8;
-    const std::size_t significant = static_cast<std::size_t>(last) + 1;
-
-    const int x = rounded.exponent;
-    if (x >= 0 && x <= 5) {  // ddd.ddd: x + 1 digits before the point
-        const std::size_t whole = static_cast<std::size_t>(x) + 1;
-        store_word(p, digits);
-        if (significant <= whole) {
-            return p + whole;
-        }
-        const std::uint64_t rest = '.' | (digits >> (8 * whole)) << 8;
-        store_word(p + whole, rest);
-        return p + significant + 1;
-    }
-    if (x >= -4 && x < 0) {                              // 0.000ddd
-        constexpr std::uint64_t zeros = 0x303030302E30;  // "0.0000"
-        store_word(p, zeros);
-        p += 1 - x;
-        store_word(p, digits);
-        return p + significant;
-    }
-    // d.ddddde+xxx, the point left out after a single digit
-    const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
-    store_word(p, head);
-    p += significant > 1 ? significant + 1 : 1;
-    if (!ShortExponent && (x <= -100 || x >= 100)) {
-        return put_long_exponent(p, x, min_exponent_digits);
-    }
-    return put_short_exponent(p, x, min_exponent_digits);
-}
-
-char* put_text(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-}
-
-// Zero, infinities, NaNs, the encodings the x87 unit itself refuses as
-// invalid (a nonzero exponent without the integer bit), and subnormals.
-// Writes the text from p on and returns its end.
-char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
-    const bool integer_bit = (bits.significand & extended_format::integer_bit) != 0;
-    if (extended_format::is_nan(bits) || (bits.biased_exponent != 0 && !integer_bit)) {
-        return put_text(p, "nan");
-    }
-    if (bits.negative) {
-        *p++ = '-';
-    }
-    if (extended_format::is_special(bits)) {
-        return put_text(p, "inf");
-    }
-    if (bits.significand == 0) {
-        *p = '0';
-        return p + 1;
-    }
-    return put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
-}
-
 // Every value, by the general path, into out.
-[[gnu::noinline]] void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
+template <int MinExponentDigits>
+void format_general(NumberText& out, ExtendedBits bits) {
     char* p = out.bytes;
     if (extended_format::is_special(bits) ||
         (bits.significand & extended_format::integer_bit) == 0) {
-        p = put_rare(p, bits, min_exponent_digits);
+        p = put_rare<MinExponentDigits>(p, bits);
     } else {
         *p = '-';
         p += bits.negative ? 1 : 0;
-        p = put_digits<false>(p, round_six_digits(bits), min_exponent_digits);
+        p = put_digits<false, MinExponentDigits>(p, round_six_digits(bits));
     }
     out.size = static_cast<std::size_t>(p - out.bytes);
 }
 
-// The common path, into out: a normal value (extended_format::is_normal) whose
-// digits one product settles, with a decimal exponent of at most two digits;
-// false, with nothing written, for every other value. It makes no call, so that it needs no stack
-// frame.
-[[gnu::always_inline]] inline bool format_common(NumberText& out, ExtendedBits bits,
-                                                 int min_exponent_digits) {
-    if (!extended_format::is_normal(bits)) [[unlikely]] {
-        return false;
-    }
-    const SixDigits rounded = round_six_digits_quick(bits);
-    if (rounded.digits == 0 || rounded.exponent <= -100 || rounded.exponent >= 100) [[unlikely]] {
-        return false;
-    }
-    char* p = out.bytes;
-    *p = '-';
-    p += bits.negative ? 1 : 0;
-    p = put_digits<true>(p, rounded, min_exponent_digits);
-    out.size = static_cast<std::size_t>(p - out.bytes);
-    return true;
-}
+template void format_general<2>(NumberText& out, ExtendedBits bits);
+template void format_general<3>(NumberText& out, ExtendedBits bits);
 
-// The text of a number and its line feed, into line.
-[[gnu::always_inline]] inline void put_line(NumberText& line, ExtendedBits bits,
-                                            int min_exponent_digits) {
-    if (!format_common(line, bits, min_exponent_digits)) [[unlikely]] {
-        format_general(line, bits, min_exponent_digits);
-    }
-    line.bytes[line.size++] = '\n';
-}
-
-// The three lines of one value.
-[[gnu::always_inline]] inline NumberLines lines(ExtendedBits first, ExtendedBits second,
-                                                ExtendedBits third, int min_exponent_digits) {
-    NumberLines out;
-    put_line(out.line[0], first, min_exponent_digits);
-    put_line(out.line[1], second, min_exponent_digits);
-    put_line(out.line[2], third, min_exponent_digits);
-    return out;
-}
-
-}  // namespace
-
-// From outside, any min_exponent_digits below 3 means two digits.
-// The fields by reference: three records by value would not all fit in the
-// argument registers, and the caller would repack them.
-NumberLines format_lines(const ExtendedBits& first, const ExtendedBits& second,
-                         const ExtendedBits& third, int min_exponent_digits) {
-    return lines(first, second, third, min_exponent_digits >= 3 ? 3 : 2);
-}
-
-#if FREQRESP_X87_LONG_DOUBLE
-NumberLines format_lines(const long double& first, const long double& second,
-                         const long double& third, int min_exponent_digits) {
-    return lines(extended_bits(first), extended_bits(second), extended_bits(third),
-                 min_exponent_digits >= 3 ? 3 : 2);
-}
-#endif
+}  // namespace number_format_detail

@@ -1,12 +1,11 @@
 #include "number_reader.hpp"
 
-// The reader's input side: the buffer, its refills and the line count, the
-// grammar (number_scan.hpp) run on the buffer's bytes or on the stream, and
-// the conversion of what it took: by exact_conversion where a number lies
-// in the buffer and is short, else from its canonical form by the exact
-// fallback (decimal_conversion).
+// The reader's rare paths, out of line: the buffer's refills, the grammar
+// (number_scan.hpp) run on the stream across reads, and the conversion of
+// what it took from its canonical form by the exact fallback
+// (decimal_conversion). The common path (a number that lies wholly in the
+// buffer and is short, by exact_conversion) is inline in number_reader.hpp.
 
-#include <cassert>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +17,8 @@
 
 namespace {
 
-using number_scan::BufferCursor;
+using number_reader_detail::consume_byte;
+using number_reader_detail::is_space;
 using number_scan::is_digit;
 using number_scan::NumberScan;
 using number_scan::scan_number;
@@ -84,23 +84,6 @@ inline int peek_byte(InputBuffer& in) {
         return refill(in);
     }
     return static_cast<unsigned char>(in.bytes[in.pos]);
-}
-
-// Counts a line end at every CR and at every LF not right after a CR, so
-// that CR LF is one line end, also when its two bytes arrive in two reads.
-void consume_byte(InputBuffer& in) {
-    const char c = in.bytes[in.pos];
-    if (c == '\n') {
-        const bool after_cr = in.pos > 0 ? in.bytes[in.pos - 1] == '\r' : in.byte_before == '\r';
-        in.line += after_cr ? 0 : 1;
-    } else if (c == '\r') {
-        ++in.line;
-    }
-    ++in.pos;
-}
-
-bool is_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // ---- The grammar on the bytes of a stream: any length, across reads ----
@@ -179,47 +162,18 @@ ReadStatus convert_collected(Collected& n, const NumberScan& scan, double& value
 
 // ---- The grammar on the buffer's bytes, a word of digits at a time ----
 
-// The number at pos, when it lies wholly in the buffer and has at most 19
-// significant digits, converted by exact_conversion::convert_short. Consumes
-// nothing and returns false wherever the exact fallback must decide.
-[[gnu::always_inline]] inline bool read_in_buffer(InputBuffer& in, double& value) {
-    BufferCursor c{in.bytes + in.pos};
-    const NumberScan scan = scan_number(c);
-    if (!scan.complete || c.p == in.bytes + in.end) {
-        return false;  // not a number, or one that may go on in the next read
-    }
-    std::int64_t digits = c.digits;
-    if (digits > 19) {  // leading zeros carry no value: only the digits after them count
-        for (const char* z = c.digits_begin; z != c.p && (*z == '0' || *z == '.'); ++z) {
-            digits -= *z == '0' ? 1 : 0;
-        }
-        if (digits > 19) {
-            return false;
-        }
-    }
-    if (!exact_conversion::convert_short(c.mantissa, scan.exponent - c.fraction, scan.negative,
-                                         value)) {
-        return false;
-    }
-    in.pos = static_cast<std::size_t>(c.p - in.bytes);
-    return true;
-}
-
 // ---- The reader ----
 
-// The result's place: the line and offset of the byte at pos.
-void start_result(const InputBuffer& in, ReadResult& result) {
-    result.line = in.line;
-    result.offset = in.offset + static_cast<long long>(in.pos);
-    result.text.size = 0;
-    result.text.cut = false;
-    result.status = ReadStatus::number;
-}
+}  // namespace
+
+namespace number_reader_detail {
 
 // The number or failure at pos, a byte that is no white space, taken from
 // the stream through the canonical form; out of line, so that the common
 // path needs no frame for it.
 [[gnu::noinline]] void read_streamed(InputBuffer& input, ReadResult& result) {
+    result.text.size = 0;
+    result.text.cut = false;
     result.before = input.pos > 0 ? input.bytes[input.pos - 1] : input.byte_before;
     Collected collected;
     StreamCursor cursor{input, result.text, collected};
@@ -256,6 +210,8 @@ void start_result(const InputBuffer& in, ReadResult& result) {
         ch = peek_byte(input);
     }
     start_result(input, result);
+    result.text.size = 0;
+    result.text.cut = false;
     if (ch == no_byte) {
         result.value = 0;
         result.status = input.read_failed ? ReadStatus::read_error : ReadStatus::end_of_input;
@@ -264,30 +220,4 @@ void start_result(const InputBuffer& in, ReadResult& result) {
     }
 }
 
-}  // namespace
-
-ReadResult read_number(InputBuffer& in) {
-    ReadResult result;
-    // The usual separator first, in fewer steps than the loop: one LF after
-    // a number. pos follows a number or a failed text, whose last byte is
-    // no white space, or a refill, at 0: a skip of white space always runs
-    // on to a byte that is none or to the buffer's end, so an LF at pos > 0
-    // is never the second byte of a CR LF.
-    if (in.pos > 0 && in.pos < in.end && in.bytes[in.pos] == '\n') [[likely]] {
-        assert(in.bytes[in.pos - 1] != '\r');
-        ++in.pos;
-        ++in.line;
-    }
-    while (in.pos < in.end && is_space(static_cast<unsigned char>(in.bytes[in.pos]))) {
-        consume_byte(in);
-    }
-    if (in.pos == in.end) [[unlikely]] {
-        read_after_refill(in, result);
-        return result;
-    }
-    start_result(in, result);
-    if (!read_in_buffer(in, result.value)) [[unlikely]] {
-        read_streamed(in, result);
-    }
-    return result;
-}
+}  // namespace number_reader_detail

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+
+#include "exact_conversion.hpp"
+#include "number_scan.hpp"
 
 // Where the reader's bytes come from: read fills buffer with up to size bytes
 // and returns their count, 0 at the end of input, or -1 on a read error
@@ -68,5 +72,104 @@ struct ReadResult {
 // A line ends at an LF, a CR LF or a CR followed by anything else, so files
 // with any of the three conventions get the line numbers an editor shows.
 // Numbers of any length are read in linear time and bounded memory. Reads
-// from the source only when no unread byte is left.
-ReadResult read_number(InputBuffer& input);
+// from the source only when no unread byte is left. Inline, below: the run
+// loop holds its common path (a number that lies wholly in the buffer)
+// without a call, and reaches the rest out of line.
+[[gnu::always_inline]] inline ReadResult read_number(InputBuffer& input);
+
+// ---- The common path, inline; the rest in number_reader.cpp ----
+
+namespace number_reader_detail {
+
+// Counts a line end at every CR and at every LF not right after a CR, so
+// that CR LF is one line end, also when its two bytes arrive in two reads.
+inline void consume_byte(InputBuffer& in) {
+    const char c = in.bytes[in.pos];
+    if (c == '\n') {
+        const bool after_cr = in.pos > 0 ? in.bytes[in.pos - 1] == '\r' : in.byte_before == '\r';
+        in.line += after_cr ? 0 : 1;
+    } else if (c == '\r') {
+        ++in.line;
+    }
+    ++in.pos;
+}
+
+inline bool is_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The number at pos, when it lies wholly in the buffer and has at most 19
+// significant digits, converted by exact_conversion::convert_short. Consumes
+// nothing and returns false wherever the exact fallback must decide.
+[[gnu::always_inline]] inline bool read_in_buffer(InputBuffer& in, double& value) {
+    number_scan::BufferCursor c{in.bytes + in.pos};
+    const number_scan::NumberScan scan = number_scan::scan_number(c);
+    // A scan stopped by the NUL behind the last byte read may go on in the
+    // next read; one stopped by a NUL of the input's own is left to the
+    // stream too, which reads it alike.
+    if (!scan.complete || *c.p == '\0') {
+        return false;  // not a number, or one that may go on in the next read
+    }
+    std::int64_t digits = c.digits;
+    if (digits > 19) {  // leading zeros carry no value: only the digits after them count
+        for (const char* z = c.digits_begin; z != c.p && (*z == '0' || *z == '.'); ++z) {
+            digits -= *z == '0' ? 1 : 0;
+        }
+        if (digits > 19) {
+            return false;
+        }
+    }
+    if (!exact_conversion::convert_short(c.mantissa, scan.exponent - c.fraction, scan.negative,
+                                         value)) {
+        return false;
+    }
+    in.pos = static_cast<std::size_t>(c.p - in.bytes);
+    return true;
+}
+
+// The result's place: the line and offset of the byte at pos. (Its text is
+// begun by the paths that can fail, out of line.)
+inline void start_result(const InputBuffer& in, ReadResult& result) {
+    result.line = in.line;
+    result.offset = in.offset + static_cast<long long>(in.pos);
+    result.status = ReadStatus::number;
+}
+
+// Out of line (number_reader.cpp): the number or failure at pos taken from
+// the stream, across reads; and every case where the buffer ends within the
+// white space.
+void read_streamed(InputBuffer& input, ReadResult& result);
+void read_after_refill(InputBuffer& input, ReadResult& result);
+
+}  // namespace number_reader_detail
+
+[[gnu::always_inline]] inline ReadResult read_number(InputBuffer& in) {
+    using namespace number_reader_detail;
+    ReadResult result;
+    // The usual separator first, in fewer steps than the loop: one LF after
+    // a number. pos follows a number or a failed text, whose last byte is
+    // no white space, or a refill, at 0: a skip of white space always runs
+    // on to a byte that is none or to the buffer's end, so an LF at pos > 0
+    // is never the second byte of a CR LF.
+    if (in.pos > 0 && in.pos < in.end && in.bytes[in.pos] == '\n') [[likely]] {
+        assert(in.bytes[in.pos - 1] != '\r');
+        ++in.pos;
+        ++in.line;
+    }
+    // Every white space byte is at most ' ', as is the NUL behind the last
+    // byte read: a byte above it is the number's first, with one test.
+    if (static_cast<unsigned char>(in.bytes[in.pos]) <= ' ') [[unlikely]] {
+        while (in.pos < in.end && is_space(static_cast<unsigned char>(in.bytes[in.pos]))) {
+            consume_byte(in);
+        }
+    }
+    if (in.pos == in.end) [[unlikely]] {
+        read_after_refill(in, result);
+        return result;
+    }
+    start_result(in, result);
+    if (!read_in_buffer(in, result.value)) [[unlikely]] {
+        read_streamed(in, result);
+    }
+    return result;
+}

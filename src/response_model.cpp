@@ -189,7 +189,7 @@ ResponseCoefficients make_coefficients() {
     return make_coefficients_in<Extended>();
 }
 
-ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequency_khz) {
+ResponseValues evaluate_response(const ResponseCoefficients& coefficients, double frequency_khz) {
 #if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
     return evaluate_response_in<Extended>(coefficients, frequency_khz);
 #else

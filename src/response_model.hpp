@@ -68,8 +68,10 @@ ResponseCoefficients make_coefficients();
 
 // The response at frequency_khz, any finite double (f and -f give the same
 // result). Evaluated wholly in extended precision; no side effects. For every
-// finite input all three values are positive and finite.
-ResponseValues evaluate_response(ResponseCoefficients coefficients, double frequency_khz);
+// finite input all three values are positive and finite. The coefficients by
+// reference: the run loop keeps them in memory, and a copy by value would be
+// made again on the stack for every frequency.
+ResponseValues evaluate_response(const ResponseCoefficients& coefficients, double frequency_khz);
 
 // The same steps in a given extended type: SoftExtended, or long double where
 // that is the x87 format. The two give the same bits; the functions above

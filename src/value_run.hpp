@@ -21,7 +21,8 @@ static_assert(sizeof(ValueLines::line) / sizeof(NumberText) == lines_per_value);
 // A value's lines, |N|², |D|² and the gain. The values are read from memory
 // as their fields (by reference: a copy of an x87 value would go through the
 // x87 unit).
-inline ValueLines make_lines(const ResponseValues& values, int exponent_digits) {
+[[gnu::always_inline]] inline ValueLines make_lines(const ResponseValues& values,
+                                                    int exponent_digits) {
 #if FREQRESP_X87_LONG_DOUBLE && !defined(FREQRESP_SOFT_EXTENDED)
     return format_lines(values.num_mag_sq, values.den_mag_sq, values.gain, exponent_digits);
 #else

@@ -235,6 +235,109 @@ TEST(RoundSixDigits, EveryBinaryExponentMatchesExactPath) {
     }
 }
 
+// The six digits as one word of text, from two triples, for every six-digit
+// number and on every platform: the digits, then two '0' bytes.
+TEST(FormatNumber, DigitWordForEverySixDigitNumber) {
+    for (std::uint32_t n = 100000; n <= 999999; ++n) {
+        char text[8];
+        number_format_detail::store_word(text, number_format_detail::digit_word(n));
+        ASSERT_EQ(std::string(text, sizeof text), std::to_string(n) + "00") << n;
+    }
+}
+
+// The quick path's own powers are the table's, word for word, and its
+// shift is the general path's.
+TEST(RoundSixDigits, NearPowersAreTheTablesPowers) {
+    using namespace decimal_rounding_detail;
+    for (int i = 0; i < near_power_count; ++i) {
+        const int j = near_power_min + i;
+        EXPECT_EQ(near_powers.mantissa[i], pow10_table::mantissa(j)) << j;
+        EXPECT_EQ(near_powers.high_shift_base[i], -1 - pow10_table::floor_log2_pow10(j)) << j;
+    }
+}
+
+// The quick path's scale from the binade: on both sides of every power of
+// ten in its range (the power's own mantissa, the significands next to it,
+// each binade's smallest and largest), it has the exact path's digits or
+// gives up; at 10^0 to 10^5, where both the value and its scale 10^(P - 5)
+// are exact, it settles the power itself.
+TEST(RoundSixDigits, QuickPathScaleAtEachPowerOfTen) {
+    using namespace decimal_rounding_detail;
+    for (int p = -26; p <= 37; ++p) {
+        const int binade = pow10_table::floor_log2_pow10(p);
+        const std::uint64_t m = pow10_table::mantissa(p);
+        const int biased = binade + extended_format::bias;
+        const std::uint64_t significands[] = {
+            m - 2, m - 1, m, m + 1, m + 2, extended_format::integer_bit, ~std::uint64_t{0}};
+        for (const std::uint64_t significand : significands) {
+            if (significand < extended_format::integer_bit) {
+                continue;  // below 10^0 = 2^0: the binade below
+            }
+            const ExtendedBits bits{significand, biased, false};
+            const SixDigits quick = round_six_digits_quick(bits);
+            const SixDigits exact = round_six_digits_exact(bits);
+            if (quick.digits != 0) {
+                ASSERT_EQ(quick.digits, exact.digits) << p << " " << significand;
+                ASSERT_EQ(quick.exponent, exact.exponent) << p << " " << significand;
+            }
+        }
+        if (p >= 0 && p <= 5) {
+            const SixDigits power = round_six_digits_quick({m, biased, false});
+            EXPECT_EQ(power.digits, 100000u) << p;
+            EXPECT_EQ(power.exponent, p) << p;
+        }
+    }
+}
+
+// At both ends of the quick path's range (values near 1.3e-26 and 8.5e37)
+// and across them, every binary exponent: many significands, among them the
+// smallest and the largest, and every one the quick path settles has the
+// exact path's digits; inside the ends it settles nearly all.
+TEST(RoundSixDigits, QuickPathAtTheEndsOfItsPowers) {
+    using namespace decimal_rounding_detail;
+    // The first digit's power X = k + 5 for the scales k = -j of the near
+    // powers, and one more where the rounding carries.
+    constexpr int lowest_x = 5 - (near_power_min + near_power_count - 1);
+    constexpr int highest_x = 6 - near_power_min;
+    static_assert(lowest_x == -26 && highest_x == 38);
+    std::mt19937_64 rng(23);
+    constexpr int bias = extended_format::bias;
+    // 2^-90 ~ 8e-28 to 2^-82 ~ 2e-25, and 2^123 ~ 1e37 to 2^130 ~ 1.4e39.
+    const int ranges[][2] = {{bias - 90, bias - 82}, {bias + 123, bias + 130}};
+    for (const auto& range : ranges) {
+        for (int biased = range[0]; biased <= range[1]; ++biased) {
+            int given_up = 0;
+            constexpr int count = 4000;
+            for (int i = 0; i < count; ++i) {
+                const std::uint64_t significand =
+                    i == 0 ? extended_format::integer_bit
+                           : (i == 1 ? ~std::uint64_t{0} : rng() | extended_format::integer_bit);
+                const ExtendedBits bits{significand, biased, false};
+                const SixDigits quick = round_six_digits_quick(bits);
+                const SixDigits exact = round_six_digits_exact(bits);
+                if (quick.digits == 0) {
+                    ++given_up;
+                    continue;
+                }
+                ASSERT_EQ(quick.digits, exact.digits) << biased << " " << significand;
+                ASSERT_EQ(quick.exponent, exact.exponent) << biased << " " << significand;
+                EXPECT_GE(exact.exponent, lowest_x) << biased;
+                EXPECT_LE(exact.exponent, highest_x) << biased;
+            }
+            // Inside (from 2^-83 to 2^123): few give up; outside (2^-89
+            // and below, 2^127 and above): all.
+            const bool inside = biased >= bias - 83 && biased <= bias + 122;
+            const bool outside = biased <= bias - 89 || biased >= bias + 127;
+            if (inside) {
+                EXPECT_LT(given_up, count / 10) << biased;
+            }
+            if (outside) {
+                EXPECT_EQ(given_up, count) << biased;
+            }
+        }
+    }
+}
+
 // The values of the rounding tests: in long double where it holds extended
 // values, else in double (each of them an extended value too).
 #if REFERENCE_EXTENDED_LONG_DOUBLE

@@ -127,6 +127,10 @@ TEST(NumberReader, Rules) {
         {"\r\r\n\n\r\n\r x", {}, S::not_a_number, "x", 6},
         {"1\r\n\n\r\r", {1}, S::end_of_input, "", 5},
         {"1\r", {1}, S::end_of_input, "", 2},
+        // A NUL of the input's own after a number, where the buffer's own
+        // NUL would stand at its end: the number, then the NUL as no number.
+        {std::string("12.5\0 7", 8), {12.5}, S::not_a_number, std::string("\0", 1)},
+        {std::string("3\0", 2), {3}, S::not_a_number, std::string("\0", 1)},
     };
     for (const Case& c : cases) {
         check(c, 1 << 20);
