@@ -127,17 +127,20 @@ template <int MinDigits>
     return p + (three ? 5 : 4);
 }
 
-// e, the sign, and |x| with at least min_digits digits, for |x| of three or
-// four digits; returns the end of the text. Out of line, in number_format.cpp.
-char* put_long_exponent(char* p, int x, int min_digits);
+// e, the sign, and |x| < 10000 with at least min_digits digits; returns the
+// end of the text. Out of line, in number_format.cpp.
+char* put_any_exponent(char* p, int x, int min_digits);
 
 // The text of a rounded value whose sign is already written, from p on;
 // returns the end of the text. The layout follows the decimal exponent x of
 // the rounded value; each part is stored as a word, its unused bytes landing
-// in the room NumberText keeps behind the text. ShortExponent: the caller
-// knows that |x| < 100. The exponent with at least MinExponentDigits digits.
-template <bool ShortExponent, int MinExponentDigits>
-[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded) {
+// in the room NumberText keeps behind the text. The exponent with at least
+// min_exponent_digits digits. ShortExponentDigits 2 or 3: the caller knows
+// that |x| < 100 and that min_exponent_digits is that count, and the
+// exponent comes from one table word; 0: any exponent, out of line.
+template <int ShortExponentDigits>
+[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded,
+                                               int min_exponent_digits) {
     const std::uint64_t digits = digit_word(rounded.digits);
     // The digits up to the last nonzero one: the highest byte that is not
     // '0' (the first digit never is).
@@ -168,18 +171,19 @@ template <bool ShortExponent, int MinExponentDigits>
     const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
     store_word(p, head);
     p += significant > 1 ? significant + 1 : 1;
-    if (!ShortExponent && (x <= -100 || x >= 100)) {
-        return put_long_exponent(p, x, MinExponentDigits);
+    if constexpr (ShortExponentDigits == 0) {
+        return put_any_exponent(p, x, min_exponent_digits);
+    } else {
+        return put_short_exponent<ShortExponentDigits>(p, x);
     }
-    return put_short_exponent<MinExponentDigits>(p, x);
 }
 
 // Every value, by the general path, into out: zero, infinities, NaNs,
 // subnormals, invalid encodings, a rounding too near a tie, a missed scale,
-// values outside the quick path's range. Out of line, in number_format.cpp,
-// for 2 and 3.
-template <int MinExponentDigits>
-void format_general(NumberText& out, ExtendedBits bits);
+// values outside the quick path's range; the exponent with at least
+// min_exponent_digits digits (2 or 3). Out of line, in number_format.cpp:
+// one copy for both counts, off the common path.
+void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits);
 
 // The common path, into out: a normal value whose digits the quick rounding
 // settles (round_six_digits_quick: from about 1.3e-26 to 8.5e37, so its
@@ -194,7 +198,7 @@ template <int MinExponentDigits>
     char* p = out.bytes;
     *p = '-';
     p += bits.negative ? 1 : 0;
-    p = put_digits<true, MinExponentDigits>(p, rounded);
+    p = put_digits<MinExponentDigits>(p, rounded, MinExponentDigits);
     out.size = static_cast<std::size_t>(p - out.bytes);
     return true;
 }
@@ -203,7 +207,7 @@ template <int MinExponentDigits>
 template <int MinExponentDigits>
 [[gnu::always_inline]] inline void put_line(NumberText& line, ExtendedBits bits) {
     if (!format_common<MinExponentDigits>(line, bits)) [[unlikely]] {
-        format_general<MinExponentDigits>(line, bits);
+        format_general(line, bits, MinExponentDigits);
     }
     line.bytes[line.size++] = '\n';
 }
