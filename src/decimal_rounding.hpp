@@ -129,6 +129,12 @@ constexpr NearPowers make_near_powers() {
 
 inline constexpr NearPowers near_powers = make_near_powers();
 
+// The powers of ten of the first digit that the quick path can give: X = k + 5
+// for the scales k = -j of the near powers, and one more where the rounding
+// carries.
+inline constexpr int quick_exponent_min = 5 - (near_power_min + near_power_count - 1);
+inline constexpr int quick_exponent_max = 6 - near_power_min;
+
 // The quick path's scale, from the binade alone: each binade [2^E, 2^(E+1))
 // holds at most one power of ten 10^P (10 > 2), so its values have X = P - 1
 // below 10^P and X = P from it on, or one X throughout. For the binades

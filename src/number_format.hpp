@@ -94,22 +94,30 @@ inline std::uint64_t digit_word(std::uint32_t n) {
            std::uint64_t{0x3030} << 48;
 }
 
-// "e+XX" and "e+0XX" for every exponent -99..99, as words of text.
+// "e+XX" and "e+0XX" for every exponent the common path can give (from
+// quick_exponent_min to quick_exponent_max, all of two digits), as words of
+// text.
+inline constexpr int exponent_word_min = decimal_rounding_detail::quick_exponent_min;
+inline constexpr int exponent_word_count =
+    decimal_rounding_detail::quick_exponent_max - exponent_word_min + 1;
+static_assert(exponent_word_min > -100 && exponent_word_min + exponent_word_count <= 100,
+              "the common path's exponents have two digits");
+
 struct ExponentWords {
-    std::uint64_t words[2][199];  // [three digits][x + 99]
+    std::uint64_t words[2][exponent_word_count];  // [three digits][x - exponent_word_min]
 };
 
 constexpr ExponentWords make_exponent_words() {
     ExponentWords t{};
     for (int three = 0; three < 2; ++three) {
-        for (int x = -99; x <= 99; ++x) {
+        for (int x = exponent_word_min; x < exponent_word_min + exponent_word_count; ++x) {
             const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
             const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
             const std::uint64_t tens = '0' + n / 10;
             const std::uint64_t ones = '0' + n % 10;
             const std::uint64_t number =
                 three ? ('0' | tens << 8 | ones << 16) : (tens | ones << 8);
-            t.words[three][x + 99] = 'e' | sign << 8 | number << 16;
+            t.words[three][x - exponent_word_min] = 'e' | sign << 8 | number << 16;
         }
     }
     return t;
@@ -117,12 +125,13 @@ constexpr ExponentWords make_exponent_words() {
 
 inline constexpr ExponentWords exponent_words = make_exponent_words();
 
-// e, the sign, and |x| < 100 with at least MinDigits (2 or 3) digits, from
-// one table word stored at once; returns the end of the text.
+// e, the sign, and x, one of the common path's exponents, with at least
+// MinDigits (2 or 3) digits, from one table word stored at once; returns the
+// end of the text.
 template <int MinDigits>
 [[gnu::always_inline]] inline char* put_short_exponent(char* p, int x) {
     constexpr bool three = MinDigits >= 3;
-    const std::uint64_t text = exponent_words.words[three ? 1 : 0][x + 99];
+    const std::uint64_t text = exponent_words.words[three ? 1 : 0][x - exponent_word_min];
     store_word(p, text);
     return p + (three ? 5 : 4);
 }
@@ -136,8 +145,9 @@ char* put_any_exponent(char* p, int x, int min_digits);
 // the rounded value; each part is stored as a word, its unused bytes landing
 // in the room NumberText keeps behind the text. The exponent with at least
 // min_exponent_digits digits. ShortExponentDigits 2 or 3: the caller knows
-// that |x| < 100 and that min_exponent_digits is that count, and the
-// exponent comes from one table word; 0: any exponent, out of line.
+// that x is one of the common path's exponents (exponent_words) and that
+// min_exponent_digits is that count, and the exponent comes from one table
+// word; 0: any exponent, out of line.
 template <int ShortExponentDigits>
 [[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded,
                                                int min_exponent_digits) {
