@@ -113,8 +113,9 @@ inline constexpr int near_power_count = 64;
 
 struct NearPowers {
     std::uint64_t mantissa[near_power_count];  // [j - near_power_min]
-    // -1 - floor_log2_pow10(j): the quotient's high shift is this less the exponent
-    int high_shift_base[near_power_count];
+    // -1 - floor_log2_pow10(j): the quotient's high shift is this less the
+    // exponent (from -103 to 106 here, a byte)
+    std::int8_t high_shift_base[near_power_count];
 };
 
 constexpr NearPowers make_near_powers() {
@@ -122,7 +123,7 @@ constexpr NearPowers make_near_powers() {
     for (int i = 0; i < near_power_count; ++i) {
         const int j = near_power_min + i;
         t.mantissa[i] = pow10_table::mantissa(j);
-        t.high_shift_base[i] = -1 - pow10_table::floor_log2_pow10(j);
+        t.high_shift_base[i] = static_cast<std::int8_t>(-1 - pow10_table::floor_log2_pow10(j));
     }
     return t;
 }
@@ -151,7 +152,7 @@ inline constexpr int near_binade_count = 212;
 
 struct BinadeScales {                               // [E - near_binade_min]
     std::uint64_t below_higher[near_binade_count];  // the higher X from a significand above this
-    unsigned lower_index[near_binade_count];  // the near power's index for the lower X, 37 - X
+    std::uint8_t lower_index[near_binade_count];  // the near power's index for the lower X, 37 - X
 };
 
 constexpr BinadeScales make_binade_scales() {
@@ -169,7 +170,7 @@ constexpr BinadeScales make_binade_scales() {
         const bool in_binade = pow10_table::floor_log2_pow10(p) == e;
         const int lower_x = in_binade ? p - 1 : p;
         t.below_higher[i] = in_binade ? pow10_table::mantissa(p) - 1 : ~std::uint64_t{0};
-        t.lower_index[i] = static_cast<unsigned>(5 - near_power_min - lower_x);
+        t.lower_index[i] = static_cast<std::uint8_t>(5 - near_power_min - lower_x);
     }
     return t;
 }
@@ -258,7 +259,7 @@ inline SixDigits round_six_digits_quick(ExtendedBits bits) {
     }
     const Binary v = decompose_normal(bits);
     const unsigned index = binade_scales.lower_index[binade] -
-                           (v.significand > binade_scales.below_higher[binade] ? 1 : 0);
+                           (v.significand > binade_scales.below_higher[binade] ? 1u : 0u);
     const Approximation q = approximate_quotient_near(v, index);
     if (!settled(q)) [[unlikely]] {
         return {0, 0};
