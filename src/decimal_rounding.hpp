@@ -24,7 +24,7 @@ struct SixDigits {
 inline SixDigits round_six_digits(ExtendedBits bits);
 
 // The common path of round_six_digits on its own, for a caller with a short
-// path of its own: for a normal value from 2^-86 (about 1.3e-26) to below
+// path of its own: for a normal value from 2^-20 (about 9.5e-7) to below
 // 2^126 (about 8.5e37), the same result wherever one product at the scale
 // its binade gives settles the rounding (all but about one value in 2^36:
 // every exact tie, and values a hair from a power of ten); digits
@@ -100,8 +100,8 @@ inline Approximation approximate_quotient(Binary v, int k) {
     return {p.high >> high_shift, shift_right_128(p, high_shift)};
 }
 
-// The powers of ten 10^j that the common scales meet, -32 <= j < 32 (the
-// values from 10^-26 to below 10^38), each beside its binary exponent: the
+// The powers of ten 10^j that the common scales meet, -32 <= j < 13 (the
+// values from 10^-7 to below 10^38), each beside its binary exponent: the
 // very words of pow10_table::mantissa(j) and the shift term of
 // approximate_quotient, so that the quick path reads both with one index,
 // without the table's test for a second product or the exponent's
@@ -109,12 +109,12 @@ inline Approximation approximate_quotient(Binary v, int k) {
 // (Side by side as two arrays, so that an index reaches each word without
 // a multiplication of its own.)
 inline constexpr int near_power_min = -32;
-inline constexpr int near_power_count = 64;
+inline constexpr int near_power_count = 45;
 
 struct NearPowers {
     std::uint64_t mantissa[near_power_count];  // [j - near_power_min]
     // -1 - floor_log2_pow10(j): the quotient's high shift is this less the
-    // exponent (from -103 to 106 here, a byte)
+    // exponent (from -40 to 106 here, a byte)
     std::int8_t high_shift_base[near_power_count];
 };
 
@@ -140,15 +140,15 @@ inline constexpr int quick_exponent_max = 6 - near_power_min;
 // holds at most one power of ten 10^P (10 > 2), so its values have X = P - 1
 // below 10^P and X = P from it on, or one X throughout. For the binades
 // near_binade_min <= E < near_binade_min + near_binade_count (the values
-// from 2^-86, about 1.3e-26, to below 2^126, about 8.5e37, where X runs
-// from -26 to 37, each scale among the near powers), an entry holds the
+// from 2^-20, about 9.5e-7, to below 2^126, about 8.5e37, where X runs
+// from -7 to 37, each scale among the near powers), an entry holds the
 // significand from which the higher X holds, as pow10_table::mantissa(P)
 // gives 10^P, less one; and the index of the near power for the lower X.
 // Where that mantissa is not exact (P outside 0..27), values within its 3
 // units of 10^P may be given the X on the other side: a wrong scale, which
 // the quotient's range test refuses (settled), as it refuses any.
-inline constexpr int near_binade_min = -86;
-inline constexpr int near_binade_count = 212;
+inline constexpr int near_binade_min = -20;
+inline constexpr int near_binade_count = 146;
 
 struct BinadeScales {                               // [E - near_binade_min]
     std::uint64_t below_higher[near_binade_count];  // the higher X from a significand above this

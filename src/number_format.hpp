@@ -9,7 +9,7 @@
 // most two digits as one word from a table, and each part of the layout
 // (digits, point, leading zeros, exponent) stored as a whole word into the
 // room NumberText keeps behind the text. The common path (a normal value
-// from 2^-86 to 2^126 whose digits the first product settles, so that its
+// from 2^-20 to 2^126 whose digits the first product settles, so that its
 // exponent has at most two digits) is one stretch of straight code, one
 // test of its own; everything else (zero, infinities, NaNs, subnormals, a rounding too
 // near a tie, a missed scale, other magnitudes) goes to one general path.
@@ -196,7 +196,7 @@ template <int ShortExponentDigits>
 void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits);
 
 // The common path, into out: a normal value whose digits the quick rounding
-// settles (round_six_digits_quick: from about 1.3e-26 to 8.5e37, so its
+// settles (round_six_digits_quick: from about 9.5e-7 to 8.5e37, so its
 // decimal exponent has two digits); false, with nothing written, for every
 // other value. It makes no call, so that it needs no stack frame.
 template <int MinExponentDigits>
