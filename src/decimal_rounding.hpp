@@ -24,7 +24,7 @@ struct SixDigits {
 inline SixDigits round_six_digits(ExtendedBits bits);
 
 // The common path of round_six_digits on its own, for a caller with a short
-// path of its own: for a normal value from 2^-86 (about 1.3e-26) to below
+// path of its own: for a normal value from 2^-20 (about 9.5e-7) to below
 // 2^126 (about 8.5e37), the same result wherever one product at the scale
 // its binade gives settles the rounding (all but about one value in 2^36:
 // every exact tie, and values a hair from a power of ten); digits
@@ -100,8 +100,8 @@ inline Approximation approximate_quotient(Binary v, int k) {
     return {p.high >> high_shift, shift_right_128(p, high_shift)};
 }
 
-// The powers of ten 10^j that the common scales meet, -32 <= j < 32 (the
-// values from 10^-26 to below 10^38), each beside its binary exponent: the
+// The powers of ten 10^j that the common scales meet, -32 <= j < 13 (the
+// values from 10^-7 to below 10^38), each beside its binary exponent: the
 // very words of pow10_table::mantissa(j) and the shift term of
 // approximate_quotient, so that the quick path reads both with one index,
 // without the table's test for a second product or the exponent's
@@ -109,12 +109,13 @@ inline Approximation approximate_quotient(Binary v, int k) {
 // (Side by side as two arrays, so that an index reaches each word without
 // a multiplication of its own.)
 inline constexpr int near_power_min = -32;
-inline constexpr int near_power_count = 64;
+inline constexpr int near_power_count = 45;
 
 struct NearPowers {
     std::uint64_t mantissa[near_power_count];  // [j - near_power_min]
-    // -1 - floor_log2_pow10(j): the quotient's high shift is this less the exponent
-    int high_shift_base[near_power_count];
+    // -1 - floor_log2_pow10(j): the quotient's high shift is this less the
+    // exponent (from -40 to 106 here, a byte)
+    std::int8_t high_shift_base[near_power_count];
 };
 
 constexpr NearPowers make_near_powers() {
@@ -122,30 +123,36 @@ constexpr NearPowers make_near_powers() {
     for (int i = 0; i < near_power_count; ++i) {
         const int j = near_power_min + i;
         t.mantissa[i] = pow10_table::mantissa(j);
-        t.high_shift_base[i] = -1 - pow10_table::floor_log2_pow10(j);
+        t.high_shift_base[i] = static_cast<std::int8_t>(-1 - pow10_table::floor_log2_pow10(j));
     }
     return t;
 }
 
 inline constexpr NearPowers near_powers = make_near_powers();
 
+// The powers of ten of the first digit that the quick path can give: X = k + 5
+// for the scales k = -j of the near powers, and one more where the rounding
+// carries.
+inline constexpr int quick_exponent_min = 5 - (near_power_min + near_power_count - 1);
+inline constexpr int quick_exponent_max = 6 - near_power_min;
+
 // The quick path's scale, from the binade alone: each binade [2^E, 2^(E+1))
 // holds at most one power of ten 10^P (10 > 2), so its values have X = P - 1
 // below 10^P and X = P from it on, or one X throughout. For the binades
 // near_binade_min <= E < near_binade_min + near_binade_count (the values
-// from 2^-86, about 1.3e-26, to below 2^126, about 8.5e37, where X runs
-// from -26 to 37, each scale among the near powers), an entry holds the
+// from 2^-20, about 9.5e-7, to below 2^126, about 8.5e37, where X runs
+// from -7 to 37, each scale among the near powers), an entry holds the
 // significand from which the higher X holds, as pow10_table::mantissa(P)
 // gives 10^P, less one; and the index of the near power for the lower X.
 // Where that mantissa is not exact (P outside 0..27), values within its 3
 // units of 10^P may be given the X on the other side: a wrong scale, which
 // the quotient's range test refuses (settled), as it refuses any.
-inline constexpr int near_binade_min = -86;
-inline constexpr int near_binade_count = 212;
+inline constexpr int near_binade_min = -20;
+inline constexpr int near_binade_count = 146;
 
 struct BinadeScales {                               // [E - near_binade_min]
     std::uint64_t below_higher[near_binade_count];  // the higher X from a significand above this
-    unsigned lower_index[near_binade_count];  // the near power's index for the lower X, 37 - X
+    std::uint8_t lower_index[near_binade_count];  // the near power's index for the lower X, 37 - X
 };
 
 constexpr BinadeScales make_binade_scales() {
@@ -163,7 +170,7 @@ constexpr BinadeScales make_binade_scales() {
         const bool in_binade = pow10_table::floor_log2_pow10(p) == e;
         const int lower_x = in_binade ? p - 1 : p;
         t.below_higher[i] = in_binade ? pow10_table::mantissa(p) - 1 : ~std::uint64_t{0};
-        t.lower_index[i] = static_cast<unsigned>(5 - near_power_min - lower_x);
+        t.lower_index[i] = static_cast<std::uint8_t>(5 - near_power_min - lower_x);
     }
     return t;
 }
@@ -252,7 +259,7 @@ inline SixDigits round_six_digits_quick(ExtendedBits bits) {
     }
     const Binary v = decompose_normal(bits);
     const unsigned index = binade_scales.lower_index[binade] -
-                           (v.significand > binade_scales.below_higher[binade] ? 1 : 0);
+                           (v.significand > binade_scales.below_higher[binade] ? 1u : 0u);
     const Approximation q = approximate_quotient_near(v, index);
     if (!settled(q)) [[unlikely]] {
         return {0, 0};

@@ -32,8 +32,7 @@ char* put_text(char* p, std::string_view text) {
 // Zero, infinities, NaNs, the encodings the x87 unit itself refuses as
 // invalid (a nonzero exponent without the integer bit), and subnormals.
 // Writes the text from p on and returns its end.
-template <int MinExponentDigits>
-char* put_rare(char* p, ExtendedBits bits) {
+char* put_rare(char* p, ExtendedBits bits, int min_exponent_digits) {
     const bool integer_bit = (bits.significand & extended_format::integer_bit) != 0;
     if (extended_format::is_nan(bits) || (bits.biased_exponent != 0 && !integer_bit)) {
         return put_text(p, "nan");
@@ -48,14 +47,14 @@ char* put_rare(char* p, ExtendedBits bits) {
         *p = '0';
         return p + 1;
     }
-    return put_digits<false, MinExponentDigits>(p, round_six_digits(bits));
+    return put_digits<0>(p, round_six_digits(bits), min_exponent_digits);
 }
 
 }  // namespace
 
-// e, the sign, and |x| with at least min_digits digits, for |x| of three or
-// four digits; returns the end of the text.
-char* put_long_exponent(char* p, int x, int min_digits) {
+// e, the sign, and |x| < 10000 with at least min_digits digits; returns the
+// end of the text.
+char* put_any_exponent(char* p, int x, int min_digits) {
     p[0] = 'e';
     p[1] = x < 0 ? '-' : '+';
     const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
@@ -74,21 +73,17 @@ char* put_long_exponent(char* p, int x, int min_digits) {
 }
 
 // Every value, by the general path, into out.
-template <int MinExponentDigits>
-void format_general(NumberText& out, ExtendedBits bits) {
+void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits) {
     char* p = out.bytes;
     if (extended_format::is_special(bits) ||
         (bits.significand & extended_format::integer_bit) == 0) {
-        p = put_rare<MinExponentDigits>(p, bits);
+        p = put_rare(p, bits, min_exponent_digits);
     } else {
         *p = '-';
         p += bits.negative ? 1 : 0;
-        p = put_digits<false, MinExponentDigits>(p, round_six_digits(bits));
+        p = put_digits<0>(p, round_six_digits(bits), min_exponent_digits);
     }
     out.size = static_cast<std::size_t>(p - out.bytes);
 }
-
-template void format_general<2>(NumberText& out, ExtendedBits bits);
-template void format_general<3>(NumberText& out, ExtendedBits bits);
 
 }  // namespace number_format_detail

@@ -9,7 +9,7 @@
 // most two digits as one word from a table, and each part of the layout
 // (digits, point, leading zeros, exponent) stored as a whole word into the
 // room NumberText keeps behind the text. The common path (a normal value
-// from 2^-86 to 2^126 whose digits the first product settles, so that its
+// from 2^-20 to 2^126 whose digits the first product settles, so that its
 // exponent has at most two digits) is one stretch of straight code, one
 // test of its own; everything else (zero, infinities, NaNs, subnormals, a rounding too
 // near a tie, a missed scale, other magnitudes) goes to one general path.
@@ -94,22 +94,30 @@ inline std::uint64_t digit_word(std::uint32_t n) {
            std::uint64_t{0x3030} << 48;
 }
 
-// "e+XX" and "e+0XX" for every exponent -99..99, as words of text.
+// "e+XX" and "e+0XX" for every exponent the common path can give (from
+// quick_exponent_min to quick_exponent_max, all of two digits), as words of
+// text.
+inline constexpr int exponent_word_min = decimal_rounding_detail::quick_exponent_min;
+inline constexpr int exponent_word_count =
+    decimal_rounding_detail::quick_exponent_max - exponent_word_min + 1;
+static_assert(exponent_word_min > -100 && exponent_word_min + exponent_word_count <= 100,
+              "the common path's exponents have two digits");
+
 struct ExponentWords {
-    std::uint64_t words[2][199];  // [three digits][x + 99]
+    std::uint64_t words[2][exponent_word_count];  // [three digits][x - exponent_word_min]
 };
 
 constexpr ExponentWords make_exponent_words() {
     ExponentWords t{};
     for (int three = 0; three < 2; ++three) {
-        for (int x = -99; x <= 99; ++x) {
+        for (int x = exponent_word_min; x < exponent_word_min + exponent_word_count; ++x) {
             const unsigned n = static_cast<unsigned>(x < 0 ? -x : x);
             const std::uint64_t sign = x < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
             const std::uint64_t tens = '0' + n / 10;
             const std::uint64_t ones = '0' + n % 10;
             const std::uint64_t number =
                 three ? ('0' | tens << 8 | ones << 16) : (tens | ones << 8);
-            t.words[three][x + 99] = 'e' | sign << 8 | number << 16;
+            t.words[three][x - exponent_word_min] = 'e' | sign << 8 | number << 16;
         }
     }
     return t;
@@ -117,27 +125,32 @@ constexpr ExponentWords make_exponent_words() {
 
 inline constexpr ExponentWords exponent_words = make_exponent_words();
 
-// e, the sign, and |x| < 100 with at least MinDigits (2 or 3) digits, from
-// one table word stored at once; returns the end of the text.
+// e, the sign, and x, one of the common path's exponents, with at least
+// MinDigits (2 or 3) digits, from one table word stored at once; returns the
+// end of the text.
 template <int MinDigits>
 [[gnu::always_inline]] inline char* put_short_exponent(char* p, int x) {
     constexpr bool three = MinDigits >= 3;
-    const std::uint64_t text = exponent_words.words[three ? 1 : 0][x + 99];
+    const std::uint64_t text = exponent_words.words[three ? 1 : 0][x - exponent_word_min];
     store_word(p, text);
     return p + (three ? 5 : 4);
 }
 
-// e, the sign, and |x| with at least min_digits digits, for |x| of three or
-// four digits; returns the end of the text. Out of line, in number_format.cpp.
-char* put_long_exponent(char* p, int x, int min_digits);
+// e, the sign, and |x| < 10000 with at least min_digits digits; returns the
+// end of the text. Out of line, in number_format.cpp.
+char* put_any_exponent(char* p, int x, int min_digits);
 
 // The text of a rounded value whose sign is already written, from p on;
 // returns the end of the text. The layout follows the decimal exponent x of
 // the rounded value; each part is stored as a word, its unused bytes landing
-// in the room NumberText keeps behind the text. ShortExponent: the caller
-// knows that |x| < 100. The exponent with at least MinExponentDigits digits.
-template <bool ShortExponent, int MinExponentDigits>
-[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded) {
+// in the room NumberText keeps behind the text. The exponent with at least
+// min_exponent_digits digits. ShortExponentDigits 2 or 3: the caller knows
+// that x is one of the common path's exponents (exponent_words) and that
+// min_exponent_digits is that count, and the exponent comes from one table
+// word; 0: any exponent, out of line.
+template <int ShortExponentDigits>
+[[gnu::always_inline]] inline char* put_digits(char* p, SixDigits rounded,
+                                               int min_exponent_digits) {
     const std::uint64_t digits = digit_word(rounded.digits);
     // The digits up to the last nonzero one: the highest byte that is not
     // '0' (the first digit never is).
@@ -168,21 +181,22 @@ template <bool ShortExponent, int MinExponentDigits>
     const std::uint64_t head = (digits & 0xFF) | '.' << 8 | (digits >> 8) << 16;
     store_word(p, head);
     p += significant > 1 ? significant + 1 : 1;
-    if (!ShortExponent && (x <= -100 || x >= 100)) {
-        return put_long_exponent(p, x, MinExponentDigits);
+    if constexpr (ShortExponentDigits == 0) {
+        return put_any_exponent(p, x, min_exponent_digits);
+    } else {
+        return put_short_exponent<ShortExponentDigits>(p, x);
     }
-    return put_short_exponent<MinExponentDigits>(p, x);
 }
 
 // Every value, by the general path, into out: zero, infinities, NaNs,
 // subnormals, invalid encodings, a rounding too near a tie, a missed scale,
-// values outside the quick path's range. Out of line, in number_format.cpp,
-// for 2 and 3.
-template <int MinExponentDigits>
-void format_general(NumberText& out, ExtendedBits bits);
+// values outside the quick path's range; the exponent with at least
+// min_exponent_digits digits (2 or 3). Out of line, in number_format.cpp:
+// one copy for both counts, off the common path.
+void format_general(NumberText& out, ExtendedBits bits, int min_exponent_digits);
 
 // The common path, into out: a normal value whose digits the quick rounding
-// settles (round_six_digits_quick: from about 1.3e-26 to 8.5e37, so its
+// settles (round_six_digits_quick: from about 9.5e-7 to 8.5e37, so its
 // decimal exponent has two digits); false, with nothing written, for every
 // other value. It makes no call, so that it needs no stack frame.
 template <int MinExponentDigits>
@@ -194,7 +208,7 @@ template <int MinExponentDigits>
     char* p = out.bytes;
     *p = '-';
     p += bits.negative ? 1 : 0;
-    p = put_digits<true, MinExponentDigits>(p, rounded);
+    p = put_digits<MinExponentDigits>(p, rounded, MinExponentDigits);
     out.size = static_cast<std::size_t>(p - out.bytes);
     return true;
 }
@@ -203,7 +217,7 @@ template <int MinExponentDigits>
 template <int MinExponentDigits>
 [[gnu::always_inline]] inline void put_line(NumberText& line, ExtendedBits bits) {
     if (!format_common<MinExponentDigits>(line, bits)) [[unlikely]] {
-        format_general<MinExponentDigits>(line, bits);
+        format_general(line, bits, MinExponentDigits);
     }
     line.bytes[line.size++] = '\n';
 }

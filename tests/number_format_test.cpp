@@ -263,7 +263,7 @@ TEST(RoundSixDigits, NearPowersAreTheTablesPowers) {
 // are exact, it settles the power itself.
 TEST(RoundSixDigits, QuickPathScaleAtEachPowerOfTen) {
     using namespace decimal_rounding_detail;
-    for (int p = -26; p <= 37; ++p) {
+    for (int p = quick_exponent_min; p < quick_exponent_max; ++p) {
         const int binade = pow10_table::floor_log2_pow10(p);
         const std::uint64_t m = pow10_table::mantissa(p);
         const int biased = binade + extended_format::bias;
@@ -289,7 +289,7 @@ TEST(RoundSixDigits, QuickPathScaleAtEachPowerOfTen) {
     }
 }
 
-// At both ends of the quick path's range (values near 1.3e-26 and 8.5e37)
+// At both ends of the quick path's range (values near 9.5e-7 and 8.5e37)
 // and across them, every binary exponent: many significands, among them the
 // smallest and the largest, and every one the quick path settles has the
 // exact path's digits; inside the ends it settles nearly all.
@@ -299,11 +299,12 @@ TEST(RoundSixDigits, QuickPathAtTheEndsOfItsPowers) {
     // powers, and one more where the rounding carries.
     constexpr int lowest_x = 5 - (near_power_min + near_power_count - 1);
     constexpr int highest_x = 6 - near_power_min;
-    static_assert(lowest_x == -26 && highest_x == 38);
+    static_assert(lowest_x == -7 && highest_x == 38);
+    static_assert(lowest_x == quick_exponent_min && highest_x == quick_exponent_max);
     std::mt19937_64 rng(23);
     constexpr int bias = extended_format::bias;
-    // 2^-90 ~ 8e-28 to 2^-82 ~ 2e-25, and 2^123 ~ 1e37 to 2^130 ~ 1.4e39.
-    const int ranges[][2] = {{bias - 90, bias - 82}, {bias + 123, bias + 130}};
+    // 2^-24 ~ 6e-8 to 2^-16 ~ 1.5e-5, and 2^123 ~ 1e37 to 2^130 ~ 1.4e39.
+    const int ranges[][2] = {{bias - 24, bias - 16}, {bias + 123, bias + 130}};
     for (const auto& range : ranges) {
         for (int biased = range[0]; biased <= range[1]; ++biased) {
             int given_up = 0;
@@ -324,10 +325,10 @@ TEST(RoundSixDigits, QuickPathAtTheEndsOfItsPowers) {
                 EXPECT_GE(exact.exponent, lowest_x) << biased;
                 EXPECT_LE(exact.exponent, highest_x) << biased;
             }
-            // Inside (from 2^-83 to 2^123): few give up; outside (2^-89
+            // Inside (from 2^-17 to 2^123): few give up; outside (2^-23
             // and below, 2^127 and above): all.
-            const bool inside = biased >= bias - 83 && biased <= bias + 122;
-            const bool outside = biased <= bias - 89 || biased >= bias + 127;
+            const bool inside = biased >= bias - 17 && biased <= bias + 122;
+            const bool outside = biased <= bias - 23 || biased >= bias + 127;
             if (inside) {
                 EXPECT_LT(given_up, count / 10) << biased;
             }
