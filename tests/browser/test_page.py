@@ -188,6 +188,18 @@ class PageCases:
         return self.driver.execute_script(
             "return document.getElementById(arguments[0]).textContent", element_id)
 
+    def choose(self, select_id, value):
+        """Sets a select as a person's choice does, with its change event."""
+        self.driver.execute_script(
+            "const s = document.getElementById(arguments[0]); s.value = arguments[1];"
+            "s.dispatchEvent(new Event('change'));", select_id, value)
+
+    def enter_on_log_axis(self, text):
+        """The curve of text on a logarithmic axis over the entered range."""
+        self.choose("freq-scale", "log")
+        self.choose("freq-range", "entered")
+        self.enter(text)
+
     def enter(self, text):
         """Puts text in the text area as a paste does, with its input event,
         and waits for the result. A long text is then held by the page out of
@@ -1239,11 +1251,7 @@ class PageCases:
         return float(m.group(1)), float(m.group(2))
 
     def test_zoom_and_pan(self):
-        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
-                 "s.dispatchEvent(new Event('change'));"
-        self.driver.execute_script(select, "freq-scale", "log")
-        self.driver.execute_script(select, "freq-range", "entered")
-        self.enter("0.01 100")
+        self.enter_on_log_axis("0.01 100")
         self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
         whole = self.shown_range()
         # The wheel, as a person turns it over the curve's middle: narrower,
@@ -1367,11 +1375,7 @@ class PageCases:
         return self.driver.find_element(By.ID, "input").get_property("value")
 
     def test_drag_shift_drag_and_double_click(self):
-        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
-                 "s.dispatchEvent(new Event('change'));"
-        self.driver.execute_script(select, "freq-scale", "log")
-        self.driver.execute_script(select, "freq-range", "entered")
-        self.enter("0.01 100")
+        self.enter_on_log_axis("0.01 100")
         self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
         whole = self.shown_range()
         decades = math.log10(whole[1] / whole[0])
@@ -1459,11 +1463,7 @@ class PageCases:
         self.touch("touchEnd", [])
 
     def test_pinch_and_two_finger_pan(self):
-        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
-                 "s.dispatchEvent(new Event('change'));"
-        self.driver.execute_script(select, "freq-scale", "log")
-        self.driver.execute_script(select, "freq-range", "entered")
-        self.enter("0.01 100")
+        self.enter_on_log_axis("0.01 100")
         self.driver.execute_script("document.getElementById('curve').scrollIntoView({block: 'center'})")
         whole = self.shown_range()
         decades = math.log10(whole[1] / whole[0])
@@ -1531,11 +1531,7 @@ class PageCases:
         return self.driver.execute_script("return window.scrollY")
 
     def test_a_phone_scrolls_past_the_curve(self):
-        select = "const s = document.getElementById(arguments[0]); s.value = arguments[1];" \
-                 "s.dispatchEvent(new Event('change'));"
-        self.driver.execute_script(select, "freq-scale", "log")
-        self.driver.execute_script(select, "freq-range", "entered")
-        self.enter("0.01 100")
+        self.enter_on_log_axis("0.01 100")
         centre_of = "const r = document.getElementById(arguments[0]).getBoundingClientRect();" \
                     "return [Math.round((r.left + r.right) / 2), Math.round((r.top + r.bottom) / 2)]"
         into_view = "document.getElementById(arguments[0]).scrollIntoView({block: 'center'})"
